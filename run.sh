@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts filora with its data in DIR
+# (default: data/ in this checkout).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/scripts/install-deps.sh"
+
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILORA_TESTS=OFF >/dev/null
+cmake --build "$here/build" -j"$(nproc)" --target filora help_files >/dev/null
+
+dir="${1:-$here/data}"
+mkdir -p "$dir"
+cd "$dir"
+exec "$here/build/filora"

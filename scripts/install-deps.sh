@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on a Debian machine, when missing.
+# Usage: scripts/install-deps.sh [--tests]
+set -euo pipefail
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+for pkg in g++ cmake make pkg-config libncurses-dev; do
+  have_pkg "$pkg" || need+=("$pkg")
+done
+if [ "${1:-}" = "--tests" ]; then
+  for pkg in libgtest-dev tmux; do
+    have_pkg "$pkg" || need+=("$pkg")
+  done
+fi
+
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  sudo_cmd=""
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq "${need[@]}"
+fi

@@ -1,0 +1,263 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::optional<int64_t> freeSpaceOverride;
+std::vector<FileFault> faults;
+
+int codeFromErrno(int err, int fallback) {
+  switch (err) {
+    case ENOENT:
+      return kIoNotFound;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kIoAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kIoWriteError;
+    default:
+      return fallback;
+  }
+}
+
+// Returns the injected failure code for this operation, or 0.
+int injected(FileOp op, const std::string& name) {
+  for (FileFault& f : faults) {
+    if (f.op != op || (!f.name.empty() && f.name != name) || f.times == 0) continue;
+    if (f.skip > 0) {
+      --f.skip;
+      continue;
+    }
+    if (f.times > 0) --f.times;
+    return f.code;
+  }
+  return 0;
+}
+
+int openWith(RecordFile& f, int flags) {
+  if (f.fd >= 0) {
+    ::close(f.fd);
+    f.fd = -1;
+  }
+  if (int c = injected((flags & O_CREAT) ? FileOp::Create : FileOp::Open, f.name)) return c;
+  int fd = ::open(f.name.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return codeFromErrno(errno, kIoAccessDenied);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kIoAccessDenied;
+  }
+  f.fd = fd;
+  return kIoOk;
+}
+
+// Reads as many bytes as there are, up to n; -1 on an error.
+int64_t readFully(int fd, uint8_t* buf, int64_t n) {
+  int64_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, buf + got, static_cast<size_t>(n - got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
+}
+
+}  // namespace
+
+void bindFile(RecordFile& f, const std::string& name, int recordSize) {
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = -1;
+  f.name = name;
+  f.recordSize = recordSize > 0 ? recordSize : 1;
+}
+
+int openExisting(RecordFile& f) { return openWith(f, O_RDWR); }
+int openForReading(RecordFile& f) { return openWith(f, O_RDONLY); }
+int createFile(RecordFile& f) { return openWith(f, O_RDWR | O_CREAT | O_TRUNC); }
+
+int seekRecord(RecordFile& f, int64_t record) {
+  if (f.fd < 0) return kIoNotOpen;
+  if (int c = injected(FileOp::Seek, f.name)) return c;
+  if (record < 0) return 131;
+  if (::lseek(f.fd, record * f.recordSize, SEEK_SET) < 0) return codeFromErrno(errno, 131);
+  return kIoOk;
+}
+
+int readSomeRecords(RecordFile& f, void* buffer, int n, int& recordsRead) {
+  recordsRead = 0;
+  if (f.fd < 0) return kIoNotOpen;
+  if (int c = injected(FileOp::Read, f.name)) return c;
+  if (n <= 0) return kIoOk;
+  const int64_t want = static_cast<int64_t>(n) * f.recordSize;
+  off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+  int64_t got = readFully(f.fd, static_cast<uint8_t*>(buffer), want);
+  if (got < 0) return codeFromErrno(errno, kIoReadError);
+  recordsRead = static_cast<int>(got / f.recordSize);
+  // A partial record at the end is not consumed.
+  if (got % f.recordSize != 0 && at >= 0)
+    ::lseek(f.fd, at + static_cast<off_t>(recordsRead) * f.recordSize, SEEK_SET);
+  return kIoOk;
+}
+
+int readRecords(RecordFile& f, void* buffer, int n) {
+  int got = 0;
+  int code = readSomeRecords(f, buffer, n, got);
+  if (code != kIoOk) return code;
+  return got == n ? kIoOk : kIoReadError;
+}
+
+int writeRecords(RecordFile& f, const void* buffer, int n) {
+  if (f.fd < 0) return kIoNotOpen;
+  if (int c = injected(FileOp::Write, f.name)) return c;
+  const uint8_t* p = static_cast<const uint8_t*>(buffer);
+  int64_t left = static_cast<int64_t>(n) * f.recordSize;
+  while (left > 0) {
+    ssize_t w = ::write(f.fd, p, static_cast<size_t>(left));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return codeFromErrno(errno, kIoWriteError);
+    }
+    if (w == 0) return kIoWriteError;
+    p += w;
+    left -= w;
+  }
+  return kIoOk;
+}
+
+int fileSizeRecords(RecordFile& f, int64_t& records) {
+  records = 0;
+  if (f.fd < 0) return kIoNotOpen;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return codeFromErrno(errno, kIoReadError);
+  records = st.st_size / f.recordSize;
+  return kIoOk;
+}
+
+int closeFile(RecordFile& f) {
+  if (f.fd < 0) return kIoNotOpen;
+  int fd = f.fd;
+  f.fd = -1;
+  int injectedCode = injected(FileOp::Close, f.name);
+  if (::close(fd) != 0 && injectedCode == 0) return codeFromErrno(errno, kIoWriteError);
+  return injectedCode;
+}
+
+int eraseFile(const std::string& name) {
+  if (int c = injected(FileOp::Erase, name)) return c;
+  if (::unlink(name.c_str()) != 0) return codeFromErrno(errno, kIoAccessDenied);
+  return kIoOk;
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+  if (int c = injected(FileOp::Rename, from)) return c;
+  if (::rename(from.c_str(), to.c_str()) != 0) return codeFromErrno(errno, kIoAccessDenied);
+  return kIoOk;
+}
+
+bool fileExists(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int openTextForReading(TextFile& f, const std::string& name) {
+  if (f.fp) std::fclose(f.fp);
+  f.fp = nullptr;
+  f.name = name;
+  if (int c = injected(FileOp::Open, name)) return c;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
+  f.fp = std::fopen(name.c_str(), "rbe");
+  if (!f.fp) return codeFromErrno(errno, kIoAccessDenied);
+  return kIoOk;
+}
+
+int createTextFile(TextFile& f, const std::string& name) {
+  if (f.fp) std::fclose(f.fp);
+  f.fp = nullptr;
+  f.name = name;
+  if (int c = injected(FileOp::Create, name)) return c;
+  f.fp = std::fopen(name.c_str(), "wbe");
+  if (!f.fp) return codeFromErrno(errno, kIoAccessDenied);
+  return kIoOk;
+}
+
+bool textAtEnd(TextFile& f) {
+  if (!f.fp) return true;
+  int c = std::fgetc(f.fp);
+  if (c == EOF) return true;
+  std::ungetc(c, f.fp);
+  return false;
+}
+
+int readTextLine(TextFile& f, std::string& line) {
+  line.clear();
+  if (!f.fp) return kIoNotOpen;
+  if (int c = injected(FileOp::Read, f.name)) return c;
+  for (;;) {
+    int c = std::fgetc(f.fp);
+    if (c == EOF) break;
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::fgetc(f.fp);
+      if (next != '\n' && next != EOF) std::ungetc(next, f.fp);
+      break;
+    }
+    if (line.size() < 255) line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(f.fp)) return kIoReadError;
+  return kIoOk;
+}
+
+int writeText(TextFile& f, const std::string& text) {
+  if (!f.fp) return kIoNotOpen;
+  if (int c = injected(FileOp::Write, f.name)) return c;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.fp) != text.size())
+    return kIoWriteError;
+  return kIoOk;
+}
+
+int closeText(TextFile& f) {
+  if (!f.fp) return kIoNotOpen;
+  std::FILE* fp = f.fp;
+  f.fp = nullptr;
+  int injectedCode = injected(FileOp::Close, f.name);
+  if (std::fclose(fp) != 0 && injectedCode == 0) return kIoWriteError;
+  return injectedCode;
+}
+
+int64_t freeDiskSpace() {
+  constexpr int64_t kMax = 2147483647;
+  if (freeSpaceOverride) return std::min(*freeSpaceOverride, kMax);
+  struct statvfs vfs {};
+  if (::statvfs(".", &vfs) != 0) return 0;
+  unsigned long long bytes =
+      static_cast<unsigned long long>(vfs.f_bavail) * static_cast<unsigned long long>(vfs.f_frsize);
+  return bytes > static_cast<unsigned long long>(kMax) ? kMax : static_cast<int64_t>(bytes);
+}
+
+void setFreeSpaceOverride(std::optional<int64_t> bytes) { freeSpaceOverride = bytes; }
+void addFileFault(const FileFault& fault) { faults.push_back(fault); }
+void clearFileFaults() { faults.clear(); }
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// Terminal input bytes to PC keys. Terminals send escape sequences for
+// function and cursor keys (xterm, tmux/screen, rxvt and Linux console forms)
+// and UTF-8 for characters; the program expects the PC keyboard's codes: a
+// character, or 0 with a scan code. Pure functions over a byte buffer, so the
+// whole table can be tested without a terminal.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+enum class DecodeStep {
+  kKey,       // `key` was read from the first `used` bytes
+  kSkipped,   // the first `used` bytes are no key the program knows: drop them
+  kNeedMore,  // the bytes begin a longer sequence: wait briefly for the rest
+};
+
+struct Decoded {
+  DecodeStep step = DecodeStep::kNeedMore;
+  Key key;
+  size_t used = 0;
+};
+
+// Decodes the key at the front of `bytes` (which must not be empty). With
+// `settled` false a prefix of a longer sequence answers kNeedMore; with
+// `settled` true no more bytes came in time, so a lone Esc is Esc, Esc and a
+// letter is Alt-letter, and a sequence cut short is skipped.
+Decoded decodeKey(std::string_view bytes, bool settled);
+
+// Every key in a burst of input that has ended, unknown sequences left out.
+std::vector<Key> decodeKeys(std::string_view bytes);
+
+// The time after Esc within which more bytes belong to the same key.
+constexpr int kEscapeWaitMs = 25;
+
+}  // namespace platform

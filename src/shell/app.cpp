@@ -1,0 +1,43 @@
+#include "shell/app.h"
+
+#include <new>
+
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "platform/program_exit.h"
+#include "screen/primitives.h"
+#include "shell/menus.h"
+#include "shell/startup.h"
+#include "shell/workspace.h"
+
+namespace filora {
+
+RunResult runFilora() {
+  resetWorkspace();
+  platform::resetConsole();
+  RunResult result;
+  try {
+    try {
+      platform::openPrinter();
+      Workspace& w = ws();
+      w.labelColor = 14;
+      w.backColor = 0;
+      w.textColor = 15;
+      startUp();
+      platform::wholeScreenWindow();
+      setColors(w.textColor, w.backColor);
+      platform::clearScreen();
+      mainMenuLoop();
+    } catch (const std::bad_alloc&) {
+      outOfMemoryHandler();
+      platform::endProgram(0);
+    }
+  } catch (const platform::ProgramExit& e) {
+    result = {e.code, e.report};
+  }
+  exitHandler();
+  platform::closePrinter();
+  return result;
+}
+
+}  // namespace filora

@@ -1,0 +1,188 @@
+#include "shell/menus.h"
+
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program_exit.h"
+#include "screen/light_bar_menu.h"
+#include "screen/message.h"
+#include "screen/primitives.h"
+#include "shell/workspace.h"
+
+namespace filora {
+namespace {
+
+constexpr int kMinimumFreeSpace = 11000;
+
+void drawHeading(int column, const std::string& text) {
+  Workspace& w = ws();
+  setColors(w.labelColor, w.backColor);
+  platform::wholeScreenWindow();
+  platform::clearScreen();
+  writeAt(column, 1, text);
+  platform::writeLineEnd();
+}
+
+void bindSlotFiles(int slot) {
+  Workspace& w = ws();
+  platform::bindFile(w.dataFile, dataFileName(slot), 1);
+  platform::bindFile(w.commentFile, commentFileName(slot), sizeof(CommentPage));
+  platform::bindFile(w.indexFile, indexFileName(slot), 2);
+}
+
+void showAllRecordsList(const std::string& title, int mode) {
+  // The record list comes with its own screen; until then, back to the menu.
+  (void)title;
+  (void)mode;
+}
+
+bool checkHasRecords() {
+  Workspace& w = ws();
+  const int slot = w.currentSlot;
+  if (w.fieldCount[slot] == 0) {
+    showMessage("Must \"DEFINE FILE\"");
+    return false;
+  }
+  if (w.recordCount[slot] == 0) {
+    showMessage("No records in " + w.fileTitle[slot]);
+    return false;
+  }
+  return true;
+}
+
+void copyIndexToDisplayList() {
+  Workspace& w = ws();
+  w.displayList = w.recordIndex[w.currentSlot];
+  w.displayCount = w.recordCount[w.currentSlot];
+}
+
+void chooseAll() {
+  if (!checkHasRecords()) return;
+  copyIndexToDisplayList();
+  buildSearchFields();
+  showAllRecordsList("[ All ]", 1);
+}
+
+void chooseSearch() {
+  if (!checkHasRecords()) return;
+  buildSearchFields();
+  // The search screen plugs in here.
+}
+
+void chooseAdd() {
+  Workspace& w = ws();
+  const int slot = w.currentSlot;
+  if (w.fieldCount[slot] == 0) {
+    showMessage("Must \"Define FIle\"");
+    return;
+  }
+  if (platform::freeDiskSpace() < kMinimumFreeSpace) {
+    showMessage("Need 11000 bytes disk space");
+  } else {
+    for (;;) {
+      if (w.recordCount[slot] >= kMaxRecords) {
+        showMessage(" base is full");
+        break;
+      }
+      copyIndexToDisplayList();
+      // The entry form plugs in here; without it nothing is stored.
+      break;
+    }
+  }
+  copyIndexToDisplayList();
+}
+
+}  // namespace
+
+void buildSearchFields() {
+  Workspace& w = ws();
+  const int slot = w.currentSlot;
+  w.searchFieldCount = 0;
+  for (int i = 1; i <= w.fieldCount[slot] && w.searchFieldCount < 10; ++i) {
+    const FieldDef& f = w.fieldDefs[slot][i];
+    if (f.searchField == 1 && foldLower(f.name()) != "same")
+      w.searchFields[++w.searchFieldCount] = static_cast<uint8_t>(i);
+  }
+}
+
+void openingMenu(int& slot, int& chosen) {
+  Workspace& w = ws();
+  chosen = 0;
+  std::vector<std::string> items;
+  for (int s = 0; s < kSlots; ++s)
+    items.push_back(w.fieldCount[s] > 0 ? w.fieldDefs[s][0].name().substr(0, 79)
+                                        : " File " + std::to_string(s + 1) + "    ");
+  items.push_back(" Quit      ");
+
+  drawHeading(28, "Filora!    Version 4.0");
+  platform::setForeground(w.textColor);
+  writeAt(23, 3, "The flat-file database for the text screen");
+  writeAt(35, 10, "Files");
+  writeAt(33, 7, "F1 = Help");
+  drawBox(w.textColor, 31, 12, 43, 18);
+
+  int choice = w.lastFileChoice;
+  showLightBarMenu(slot, w.textColor, 32, 13, 5, items, choice, 1);
+  if (choice <= kSlots) {
+    slot = choice - 1;
+    chosen = 1;
+    w.lastFileChoice = choice;
+    w.lastMainChoice = 1;
+    bindSlotFiles(slot);
+    return;
+  }
+  setCursor(true);
+  platform::clearScreen();
+  platform::endProgram(0);
+}
+
+bool mainMenuPass() {
+  Workspace& w = ws();
+  const std::vector<std::string> items = {" All        ", " Search     ", " Add        ",
+                                          " Define     ", " Exit       "};
+  drawHeading(37, "Filora!");
+  writeAt(29, 7, "Main Menu for " + w.fileTitle[w.currentSlot]);
+  platform::writeLineEnd();
+  platform::setForeground(13);
+  writeAt(29, 9, "(Esc = Exit     F1 = Help)");
+  platform::writeLineEnd();
+
+  int choice = w.lastMainChoice;
+  w.lastSearchChoice = 1;
+  setColors(15, w.backColor);
+  drawBox(15, 31, 12, 44, 18);
+  showLightBarMenu(w.currentSlot, 15, 32, 13, 5, items, choice, 2);
+  w.lastMainChoice = choice <= 3 ? choice : 1;
+
+  switch (choice) {
+    case 1:
+      chooseAll();
+      break;
+    case 2:
+      chooseSearch();
+      break;
+    case 3:
+      chooseAdd();
+      break;
+    case 4:
+      // The define-file menu plugs in here.
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+void mainMenuLoop() {
+  Workspace& w = ws();
+  for (;;) {
+    int chosen = 0;
+    openingMenu(w.currentSlot, chosen);
+    if (chosen)
+      while (mainMenuPass()) {
+      }
+  }
+}
+
+}  // namespace filora

@@ -1,0 +1,16 @@
+// The opening menu (which database) and the main menu of the chosen one.
+#pragma once
+
+#include <string>
+
+namespace filora {
+
+void openingMenu(int& slot, int& chosen);
+// The program's top loop; left only by ending the program.
+[[noreturn]] void mainMenuLoop();
+// One pass of the main menu; false once Exit was chosen.
+bool mainMenuPass();
+// Fills searchFields with the current slot's search fields in field order.
+void buildSearchFields();
+
+}  // namespace filora
