@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "define/define_menu.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "entry/entry_form.h"
+#include "list/record_list.h"
 #include "platform/program_exit.h"
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
@@ -32,9 +35,8 @@ void bindSlotFiles(int slot) {
 }
 
 void showAllRecordsList(const std::string& title, int mode) {
-  // The record list comes with its own screen; until then, back to the menu.
-  (void)title;
-  (void)mode;
+  uint8_t recordsChanged = 0;
+  openRecordList(15, 25, 4, recordsChanged, ws().currentSlot, title, mode);
 }
 
 bool checkHasRecords() {
@@ -86,8 +88,10 @@ void chooseAdd() {
         break;
       }
       copyIndexToDisplayList();
-      // The entry form plugs in here; without it nothing is stored.
-      break;
+      int newRecordPosition = w.recordCount[slot] + 1;
+      uint8_t recordsChanged = 0;
+      RecordEntryForm(w.currentSlot, kAddMode, newRecordPosition, recordsChanged, 1);
+      if (recordsChanged == 0) break;
     }
   }
   copyIndexToDisplayList();
@@ -166,7 +170,7 @@ bool mainMenuPass() {
       chooseAdd();
       break;
     case 4:
-      // The define-file menu plugs in here.
+      defineFileMenu(w.currentSlot);
       break;
     default:
       return false;

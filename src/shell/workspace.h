@@ -82,6 +82,7 @@ struct Workspace {
   int lastFileChoice = 1;
   int lastMainChoice = 1;
   int lastSearchChoice = 1;
+  int savedFieldCount = 0;  // fieldCount when Add Field started
   platform::RecordFile dataFile;
   platform::RecordFile commentFile;
   platform::RecordFile indexFile;

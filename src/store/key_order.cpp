@@ -1,0 +1,145 @@
+#include "store/key_order.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+#include "screen/primitives.h"
+#include "store/record_store.h"
+#include "store/store_file.h"
+
+namespace filora {
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "$" and hex digits: all 32 bits may be used (leading zeros are free), and
+// the bits are read as a signed value, so "$FFFFFFFF" is -1.
+bool parseHex(std::string_view digits, bool negative, int32_t& value) {
+  if (digits.empty()) return false;
+  uint32_t bits = 0;
+  bool tooWide = false;
+  for (char c : digits) {
+    const int d = hexDigit(c);
+    if (d < 0) return false;
+    if (bits > 0x0FFFFFFFu) tooWide = true;
+    bits = (bits << 4) | static_cast<uint32_t>(d);
+  }
+  if (tooWide) return false;
+  if (negative) bits = 0u - bits;
+  value = static_cast<int32_t>(bits);
+  return true;
+}
+
+bool parseDecimal(std::string_view digits, bool negative, int32_t& value) {
+  if (digits.empty()) return false;
+  constexpr int64_t kPastRange = int64_t{1} << 31;  // 2147483648
+  int64_t magnitude = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    // Stop growing once out of range; the digits still have to be checked.
+    if (magnitude <= kPastRange) magnitude = magnitude * 10 + (c - '0');
+  }
+  const int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+  value = static_cast<int32_t>(signedValue);
+  return true;
+}
+
+}  // namespace
+
+bool parseWholeNumber(std::string_view text, int32_t& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i < text.size() && text[i] == '$') return parseHex(text.substr(i + 1), negative, value);
+  return parseDecimal(text.substr(i), negative, value);
+}
+
+SortKey makeSortKey(std::string_view fieldText) {
+  SortKey key;
+  key.text = foldLower(fieldText.substr(0, kSortKeyChars));
+  if (key.text.empty()) key.text = kEmptyKeySentinel;
+  key.isNumber = parseWholeNumber(key.text, key.value);
+  return key;
+}
+
+bool keyGoesBefore(const SortKey& a, const SortKey& b) {
+  if (a.isNumber != b.isNumber) return a.isNumber;
+  if (a.isNumber) return a.value < b.value;
+  // Bytes compare as unsigned values; a prefix goes first.
+  const size_t common = std::min(a.text.size(), b.text.size());
+  const int c = common ? std::memcmp(a.text.data(), b.text.data(), common) : 0;
+  if (c != 0) return c < 0;
+  return a.text.size() < b.text.size();
+}
+
+std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field) {
+  const Workspace& w = ws();
+  std::vector<SortKey> keys;
+  keys.reserve(entries.size());
+  int64_t fieldOffset = 0;
+  int readBytes = 1;  // a field outside the definition reads as empty
+  if (field >= 1 && field <= store::definedFields(slot)) {
+    for (int i = 1; i < field; ++i) fieldOffset += w.fieldDefs[slot][i].width + 1;
+    readBytes = std::min(w.fieldDefs[slot][field].width + 1, kSortKeyChars + 1);
+  }
+
+  store::ScopedRecordFile data(dataFileName(slot), 1);
+  store::requireOk(platform::openForReading(data.file));
+  std::array<uint8_t, kSortKeyChars + 1> buffer{};
+  for (uint16_t recordNumber : entries) {
+    store::requireOk(
+        platform::seekRecord(data.file, recordOffset(slot, recordNumber) + fieldOffset));
+    store::requireOk(platform::readRecords(data.file, buffer.data(), readBytes));
+    // A stored length may claim more than was read (a longer or damaged
+    // field): only the characters read are used.
+    const int length = std::min<int>(buffer[0], readBytes - 1);
+    keys.push_back(
+        makeSortKey({reinterpret_cast<const char*>(&buffer[1]), static_cast<size_t>(length)}));
+  }
+  store::requireOk(platform::closeFile(data.file));
+  return keys;
+}
+
+void sortEntriesByKey(std::span<uint16_t> entries, std::vector<SortKey> keys) {
+  const size_t n = std::min(entries.size(), keys.size());
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  // Stable: entries with equal keys keep their relative order.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keyGoesBefore(keys[a], keys[b]); });
+  std::vector<uint16_t> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = entries[order[i]];
+  std::copy(sorted.begin(), sorted.end(), entries.begin());
+}
+
+std::vector<SortKey> buildKeyList(FileSlot slot) {
+  const std::span<const uint16_t> entries(&ws().recordIndex[slot][1],
+                                          static_cast<size_t>(store::indexedCount(slot)));
+  return buildFieldKeys(slot, entries, 1);
+}
+
+void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged) {
+  const int count = store::indexedCount(slot);
+  if (count >= 2) {
+    recordsChanged = 1;
+    // All keys are read before any entry moves, so a read failure leaves the
+    // index as it was.
+    std::vector<SortKey> keys = buildKeyList(slot);
+    sortEntriesByKey({&ws().recordIndex[slot][1], static_cast<size_t>(count)}, std::move(keys));
+  }
+  writeIndexFile(slot);
+}
+
+}  // namespace filora

@@ -1,0 +1,52 @@
+// Key order of the index: whole numbers first, by value; then texts, folded
+// to lower case, in byte order. Shared with the sort by field and with the
+// number alignment of the record list and the reports.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/workspace.h"
+
+namespace filora {
+
+constexpr int kSortKeyChars = 50;
+// The key of an empty field: sorts behind every text that starts below '~'.
+inline constexpr std::string_view kEmptyKeySentinel = "~~~~~~~~~~~~~~~~~~~~~~~!!~!a3";
+
+// One entry's key: the folded text of up to 50 characters, and whether it is
+// a whole number (with its value), decided once when the key is made.
+struct SortKey {
+  std::string text;
+  bool isNumber = false;
+  int32_t value = 0;
+};
+
+// The whole-number test: optional leading blanks, an optional sign, then
+// decimal digits (signed 32-bit range) or "$" and hex digits (32 bits,
+// taken as signed), and nothing after them.
+bool parseWholeNumber(std::string_view text, int32_t& value);
+
+// The key of a field's text as stored.
+SortKey makeSortKey(std::string_view fieldText);
+// True when a goes strictly before b; equal keys keep their order.
+bool keyGoesBefore(const SortKey& a, const SortKey& b);
+
+// Keys of field `field` (1-based) of the records entries[0..n-1] of the slot's
+// data file, read with one seek each and at most 51 bytes. File failures,
+// a record beyond the end of the data file included, end in ioErrorExit.
+std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field);
+// Reorders entries by keys (moved together), stably.
+void sortEntriesByKey(std::span<uint16_t> entries, std::vector<SortKey> keys);
+
+// Keys of field 1 for index positions 1..recordCount; element p - 1 is the
+// key of position p.
+std::vector<SortKey> buildKeyList(FileSlot slot);
+// Puts the slot's index in key order and rewrites the index file. With fewer
+// than 2 records only the file is rewritten and the flag is left alone.
+void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged);
+
+}  // namespace filora

@@ -1,0 +1,194 @@
+#include "store/record_store.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "screen/message.h"
+#include "store/store_file.h"
+
+namespace filora {
+namespace {
+
+using store::definedFields;
+using store::indexedCount;
+using store::requireOk;
+using store::ScopedRecordFile;
+
+// Bytes that fields 1..fieldCount take: (width + 1) each.
+size_t storedRecordBytes(FileSlot slot) {
+  size_t total = 0;
+  for (int i = 1; i <= definedFields(slot); ++i) total += ws().fieldDefs[slot][i].width + 1u;
+  return total;
+}
+
+// fieldValues[slot] as stored: length byte, text, zero filler per field. A
+// text never takes more than its field's width (nor 255 characters).
+std::vector<uint8_t> encodeRecord(FileSlot slot) {
+  const Workspace& w = ws();
+  std::vector<uint8_t> bytes(storedRecordBytes(slot), 0);
+  size_t at = 0;
+  for (int i = 1; i <= definedFields(slot); ++i) {
+    const size_t width = w.fieldDefs[slot][i].width;
+    const std::string& text = w.fieldValues[slot][i];
+    const size_t length = std::min({text.size(), width, size_t{255}});
+    bytes[at] = static_cast<uint8_t>(length);
+    std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+    at += width + 1;
+  }
+  return bytes;
+}
+
+// The inverse; a length byte larger than its field's width is cut to it.
+void decodeRecord(FileSlot slot, const std::vector<uint8_t>& bytes) {
+  Workspace& w = ws();
+  size_t at = 0;
+  for (int i = 1; i <= definedFields(slot); ++i) {
+    const size_t width = w.fieldDefs[slot][i].width;
+    const size_t length = std::min<size_t>(bytes[at], width);
+    w.fieldValues[slot][i].assign(reinterpret_cast<const char*>(&bytes[at + 1]), length);
+    at += width + 1;
+  }
+}
+
+// The record number at index position pos. A position outside the table or
+// an entry that is no record number cannot be served: it ends the program
+// like any other failed access instead of reaching a wild place in the file.
+int recordNumberAt(FileSlot slot, int pos) {
+  if (pos < 1 || pos > kMaxRecords) ioErrorExit();
+  const int r = ws().recordIndex[slot][pos];
+  if (r < 1 || r > kMaxRecords) ioErrorExit();
+  return r;
+}
+
+// Opens a comment file for the whole-page reads and writes of this store,
+// creating it when it is missing.
+void openComments(ScopedRecordFile& comments) {
+  int code = platform::openExisting(comments.file);
+  if (code == platform::kIoNotFound) code = platform::createFile(comments.file);
+  requireOk(code);
+}
+
+void writeRecordAndPage(ScopedRecordFile& data, ScopedRecordFile& comments, FileSlot slot,
+                        int recordNumber, const std::vector<uint8_t>& bytes) {
+  requireOk(platform::seekRecord(data.file, recordOffset(slot, recordNumber)));
+  requireOk(platform::writeRecords(data.file, bytes.data(), static_cast<int>(bytes.size())));
+  requireOk(platform::closeFile(data.file));
+  requireOk(platform::seekRecord(comments.file, recordNumber - 1));
+  requireOk(platform::writeRecords(comments.file, &ws().commentBuffer, 1));
+  requireOk(platform::closeFile(comments.file));
+}
+
+}  // namespace
+
+int64_t recordOffset(FileSlot slot, int recordNumber) {
+  return static_cast<int64_t>(recordNumber - 1) * ws().recordLength[slot];
+}
+
+int firstFreeRecordNumber(FileSlot slot) {
+  std::array<bool, kMaxRecords + 1> used{};
+  for (int p = 1; p <= indexedCount(slot); ++p) {
+    const int r = ws().recordIndex[slot][p];
+    if (r >= 1 && r <= kMaxRecords) used[r] = true;
+  }
+  for (int r = 1; r <= kMaxRecords; ++r)
+    if (!used[r]) return r;
+  return 0;  // all 1000 in use: the add command never gets here
+}
+
+void loadRecord(FileSlot slot, int pos) {
+  const int r = recordNumberAt(slot, pos);
+
+  ScopedRecordFile data(dataFileName(slot), 1);
+  int code = platform::openForReading(data.file);
+  if (code == platform::kIoNotFound) code = platform::createFile(data.file);
+  requireOk(code);
+  requireOk(platform::seekRecord(data.file, recordOffset(slot, r)));
+  std::vector<uint8_t> bytes(storedRecordBytes(slot));
+  // Fewer bytes than a whole record (a place beyond the end) is a failure.
+  requireOk(platform::readRecords(data.file, bytes.data(), static_cast<int>(bytes.size())));
+  requireOk(platform::closeFile(data.file));
+  decodeRecord(slot, bytes);
+
+  ScopedRecordFile comments(commentFileName(slot), sizeof(CommentPage));
+  openComments(comments);
+  requireOk(platform::seekRecord(comments.file, r - 1));
+  requireOk(platform::readRecords(comments.file, &ws().commentBuffer, 1));
+  requireOk(platform::closeFile(comments.file));
+}
+
+void saveRecord(FileSlot slot, int mode, int& pos) {
+  if (mode < 0 || mode > 2) return;
+  Workspace& w = ws();
+
+  ScopedRecordFile data(dataFileName(slot), 1);
+  requireOk(platform::openExisting(data.file));  // start-up made it
+  ScopedRecordFile comments(commentFileName(slot), sizeof(CommentPage));
+  openComments(comments);
+  int64_t dataBytes = 0;
+  requireOk(platform::fileSizeRecords(data.file, dataBytes));
+  const std::vector<uint8_t> bytes = encodeRecord(slot);
+
+  if (dataBytes == 0) {
+    // An empty data file starts over as record 1, whatever the mode.
+    writeRecordAndPage(data, comments, slot, 1, bytes);
+    w.recordCount[slot] = 1;
+    pos = 1;
+    w.recordIndex[slot][1] = 1;
+    writeIndexFile(slot);
+    return;
+  }
+
+  int r = 0;
+  if (mode == 0) {
+    const int count = indexedCount(slot);
+    if (count >= kMaxRecords) ioErrorExit();  // no room in the index table
+    r = firstFreeRecordNumber(slot);
+    w.recordCount[slot] = static_cast<int16_t>(count + 1);
+    pos = pos + 1;
+    w.recordIndex[slot][count + 1] = static_cast<uint16_t>(r);
+  } else {
+    r = recordNumberAt(slot, pos);
+  }
+  writeRecordAndPage(data, comments, slot, r, bytes);
+}
+
+void deleteRecord(FileSlot slot, int pos) {
+  Workspace& w = ws();
+  const int count = indexedCount(slot);
+  if (count < 2) {
+    ScopedRecordFile data(dataFileName(slot), 1);
+    requireOk(platform::createFile(data.file));
+    requireOk(platform::closeFile(data.file));
+  } else {
+    for (int p = std::max(pos, 1); p < count; ++p)
+      w.recordIndex[slot][p] = w.recordIndex[slot][p + 1];
+  }
+  w.recordCount[slot] = static_cast<int16_t>(std::max(count - 1, 0));
+  writeIndexFile(slot);
+}
+
+void writeIndexFile(FileSlot slot) {
+  // The new index goes to a file of its own and replaces the old one only
+  // when it is complete, so a full disk never leaves a cut-off index.
+  const std::string name = indexFileName(slot);
+  const std::string temporary = name + ".tmp";
+  ScopedRecordFile index(temporary, 2);
+  requireOk(platform::createFile(index.file));
+  for (int p = 1; p <= indexedCount(slot); ++p) {
+    const uint16_t entry = ws().recordIndex[slot][p];  // little-endian, as stored
+    if (int code = platform::writeRecords(index.file, &entry, 1); code != platform::kIoOk) {
+      index.drop();
+      platform::eraseFile(temporary);
+      platform::runtimeError(code, "writing " + name);
+    }
+  }
+  int code = platform::closeFile(index.file);
+  if (code == platform::kIoOk) code = platform::renameFile(temporary, name);
+  if (code != platform::kIoOk) platform::eraseFile(temporary);
+  requireOk(code);
+}
+
+}  // namespace filora

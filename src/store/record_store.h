@@ -1,0 +1,37 @@
+// Data, index and comment records of a slot. The in-memory recordIndex is the
+// master copy; the index file is replaced whole after each change. Every file
+// failure ends in ioErrorExit, except a failed index entry write, which ends
+// with a run-time error report.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/workspace.h"
+
+namespace filora {
+
+// Lowest record number 1..1000 not in recordIndex[slot][1..recordCount].
+int firstFreeRecordNumber(FileSlot slot);
+
+// Reads the record at index position pos into fieldValues[slot] and its
+// comment page into commentBuffer.
+void loadRecord(FileSlot slot, int pos);
+
+// Stores fieldValues[slot] and commentBuffer. mode 0 adds a record at the
+// lowest free number and appends it to the index (pos becomes the new last
+// position; the caller passes the old recordCount); modes 1 and 2 rewrite
+// the record at position pos; other modes do nothing. The index file is not
+// written here except when the data file was empty.
+void saveRecord(FileSlot slot, int mode, int& pos);
+
+// Removes the record at index position pos from the index; its bytes and
+// comment page stay. Deleting the last record empties the data file.
+void deleteRecord(FileSlot slot, int pos);
+
+// Replaces fileN.idx by recordIndex[slot][1..recordCount].
+void writeIndexFile(FileSlot slot);
+
+// Byte offset of record number r in the slot's data file.
+int64_t recordOffset(FileSlot slot, int recordNumber);
+
+}  // namespace filora

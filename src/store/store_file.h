@@ -1,0 +1,47 @@
+// Small pieces shared by the record store's operations: a record file that is
+// opened inside one operation, and the test that sends a failure to the
+// I/O-error exit.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "platform/files.h"
+#include "screen/message.h"
+#include "shell/workspace.h"
+
+namespace filora::store {
+
+// A record file bound to a name for one operation. Normal paths close it and
+// test the result; when the program ends early (ioErrorExit, run-time error)
+// the destructor drops the handle without reporting anything.
+class ScopedRecordFile {
+ public:
+  ScopedRecordFile(const std::string& name, int recordSize) {
+    platform::bindFile(file, name, recordSize);
+  }
+  ~ScopedRecordFile() { drop(); }
+  ScopedRecordFile(const ScopedRecordFile&) = delete;
+  ScopedRecordFile& operator=(const ScopedRecordFile&) = delete;
+
+  // Rebinding releases an open handle silently.
+  void drop() { platform::bindFile(file, file.name, file.recordSize); }
+
+  platform::RecordFile file;
+};
+
+// Every tested file operation comes through here.
+inline void requireOk(int code) {
+  ws().lastIoError = code;
+  if (code != platform::kIoOk) ioErrorExit();
+}
+
+// recordCount and fieldCount as far as the tables can hold them.
+inline int indexedCount(FileSlot slot) {
+  return std::clamp<int>(ws().recordCount[slot], 0, kMaxRecords);
+}
+inline int definedFields(FileSlot slot) {
+  return std::clamp<int>(ws().fieldCount[slot], 0, kMaxFields);
+}
+
+}  // namespace filora::store
