@@ -125,7 +125,8 @@ class Compiler {
       }
       sawTopicsLine_ = true;
       int count = parseNumber(args, rest);
-      if (count < 1 || count > kMaxTopics || rest.find_first_not_of(' ') != std::string_view::npos) {
+      if (count < 1 || count > kMaxTopics ||
+          rest.find_first_not_of(' ') != std::string_view::npos) {
         error(lineNumber, "\"@topics\" needs a topic count of 1.." + std::to_string(kMaxTopics));
         return;
       }
@@ -185,10 +186,9 @@ class Compiler {
       error(lines.front().sourceLine, name + " starts with an empty line; a page starts with text");
     }
     if (lines.size() > kShownLines) {
-      error(lines[kShownLines].sourceLine,
-            name + " has " + std::to_string(lines.size()) + " lines; a page shows at most " +
-                std::to_string(kShownLines) + " (this is line " +
-                std::to_string(kShownLines + 1) + ")");
+      const std::string message = name + " has " + std::to_string(lines.size()) +
+                                  " lines; a page shows at most " + std::to_string(kShownLines);
+      error(lines[kShownLines].sourceLine, message + " (the first line too many is here)");
     }
     topics_.push_back(std::move(topic));
   }
