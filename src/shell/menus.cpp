@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "define/define_menu.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "entry/entry_form.h"
 #include "list/record_list.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/program_exit.h"
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
@@ -34,11 +34,6 @@ void bindSlotFiles(int slot) {
   platform::bindFile(w.indexFile, indexFileName(slot), 2);
 }
 
-void showAllRecordsList(const std::string& title, int mode) {
-  uint8_t recordsChanged = 0;
-  openRecordList(15, 25, 4, recordsChanged, ws().currentSlot, title, mode);
-}
-
 bool checkHasRecords() {
   Workspace& w = ws();
   const int slot = w.currentSlot;
@@ -59,11 +54,11 @@ void copyIndexToDisplayList() {
   w.displayCount = w.recordCount[w.currentSlot];
 }
 
-void chooseAll() {
+void chooseAll(uint8_t& recordsChanged) {
   if (!checkHasRecords()) return;
   copyIndexToDisplayList();
   buildSearchFields();
-  showAllRecordsList("[ All ]", 1);
+  openRecordList(15, 25, 4, recordsChanged, ws().currentSlot, "[ All ]", kEditMode);
 }
 
 void chooseSearch() {
@@ -159,9 +154,10 @@ bool mainMenuPass() {
   showLightBarMenu(w.currentSlot, 15, 32, 13, 5, items, choice, 2);
   w.lastMainChoice = choice <= 3 ? choice : 1;
 
+  uint8_t recordsChanged = 0;
   switch (choice) {
     case 1:
-      chooseAll();
+      chooseAll(recordsChanged);
       break;
     case 2:
       chooseSearch();

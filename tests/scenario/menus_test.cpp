@@ -92,7 +92,7 @@ TEST(MainMenu, BarMemory) {
 
   // Define brings the bar back on All.
   Scenario define;
-  define.press({keys::Enter, keys::Down, keys::Down, keys::Down, keys::Enter}).run();
+  define.press({keys::Enter, keys::Down, keys::Down, keys::Down, keys::Enter, keys::Esc}).run();
   EXPECT_TRUE(define.screenContains("Main Menu for"));
   EXPECT_EQ(barRow(define), 13);
 

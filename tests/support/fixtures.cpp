@@ -21,16 +21,16 @@ void requireDefined(FileSlot slot) {
     throw std::logic_error("fixture: define the slot first");
 }
 
-FieldDef makeFieldDef(const FieldSpec& spec, int number) {
+FieldDef makeFieldDef(const FieldSpec& field, int number) {
   FieldDef def;
-  def.setName(spec.name);
-  def.width = static_cast<uint16_t>(spec.width);
+  def.setName(field.name);
+  def.width = static_cast<uint16_t>(field.width);
   def.labelColumn = 1;
-  def.labelRow = static_cast<uint8_t>(spec.labelRow ? spec.labelRow : 3 + number);
-  def.valueColumn = static_cast<uint8_t>(spec.valueColumn);
-  def.valueRow = static_cast<uint8_t>(spec.valueRow ? spec.valueRow : def.labelRow);
-  def.searchField = spec.search ? 1 : 0;
-  def.exactMatch = spec.exact ? 1 : 0;
+  def.labelRow = static_cast<uint8_t>(field.labelRow ? field.labelRow : 3 + number);
+  def.valueColumn = static_cast<uint8_t>(field.valueColumn);
+  def.valueRow = static_cast<uint8_t>(field.valueRow ? field.valueRow : def.labelRow);
+  def.searchField = field.search ? 1 : 0;
+  def.exactMatch = field.exact ? 1 : 0;
   return def;
 }
 
