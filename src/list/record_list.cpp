@@ -20,7 +20,6 @@ namespace {
 constexpr int kListHelpTopic = 3;
 constexpr int kLongestListedNumber = 10;
 constexpr int kNumberColumns = 11;
-constexpr int kMostFieldBytes = kListLineChars + 1;  // length byte and 50 characters
 constexpr int kRuleLength = 75;
 constexpr int kPageCounterColumn = 60;
 constexpr uint8_t kCyan = 3;
@@ -57,34 +56,6 @@ int rowOf(const ListScreen& s, int line) {
   return s.firstRow + line - 1;
 }
 
-// Where field `field` starts inside a stored record, and how much of it is
-// read: the length byte and at most 50 characters.
-struct FieldSlice {
-  int64_t offset = 0;
-  int bytes = 1;
-};
-
-FieldSlice fieldSlice(FileSlot slot, int field) {
-  const Workspace& w = ws();
-  FieldSlice slice;
-  if (field < 1 || field > fieldTotal(slot)) return slice;
-  for (int i = 1; i < field; ++i) slice.offset += w.fieldDefs[slot][i].width + 1;
-  slice.bytes = std::min(w.fieldDefs[slot][field].width + 1, kMostFieldBytes);
-  return slice;
-}
-
-// One field of one record, read from the open data file; any failure ends
-// in ioErrorExit.
-std::string readFieldValue(platform::RecordFile& data, FileSlot slot, int recordNumber,
-                           const FieldSlice& slice) {
-  std::array<uint8_t, kMostFieldBytes> buffer{};
-  store::requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber) + slice.offset));
-  store::requireOk(platform::readRecords(data, buffer.data(), slice.bytes));
-  // A stored length may claim more than was read: only what was read counts.
-  const int length = std::min<int>(buffer[0], slice.bytes - 1);
-  return {reinterpret_cast<const char*>(&buffer[1]), static_cast<size_t>(length)};
-}
-
 std::string padOrCut(std::string text) {
   text.resize(kListLineChars, ' ');
   return text;
@@ -109,7 +80,7 @@ void fillPage(ListScreen& s) {
   int k = 1;
   for (; k <= kListPageLines && s.firstEntry + k - 1 <= shownCount(); ++k)
     s.lines[k] = formatListLine(
-        readFieldValue(data.file, s.slot, w.displayList[s.firstEntry + k - 1], slice));
+        readFieldPrefix(data.file, s.slot, w.displayList[s.firstEntry + k - 1], slice));
   store::requireOk(platform::closeFile(data.file));
   s.lineCount = k - 1;
 }
@@ -205,7 +176,7 @@ void viewField(ListScreen& s, int step) {
   {
     store::ScopedRecordFile data(dataFileName(s.slot), 1);
     store::requireOk(platform::openForReading(data.file));
-    value = readFieldValue(data.file, s.slot, w.displayList[currentPlace(s)],
+    value = readFieldPrefix(data.file, s.slot, w.displayList[currentPlace(s)],
                            fieldSlice(s.slot, s.viewField));
     store::requireOk(platform::closeFile(data.file));
   }

@@ -17,10 +17,12 @@ int printerFd = -1;
 bool forcedFailure = false;
 int failureSkip = 0;
 
-bool ensureOpen() {
+// Non-blocking, so that a FIFO without a reader fails at once (ENXIO).
+// The file is created only when something is printed.
+bool ensureOpen(bool create) {
   if (printerFd >= 0) return true;
-  // Non-blocking, so that a FIFO without a reader fails at once (ENXIO).
-  printerFd = ::open("LPT1", O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  printerFd = ::open("LPT1", flags, 0644);
   return printerFd >= 0;
 }
 
@@ -49,7 +51,7 @@ int writeAll(const char* p, size_t n) {
 
 void openPrinter() {
   std::signal(SIGPIPE, SIG_IGN);  // a spooler that quits is a printer failure
-  ensureOpen();
+  ensureOpen(false);
 }
 
 void closePrinter() {
@@ -64,7 +66,7 @@ int printerWrite(std::string_view bytes) {
     else
       return kPrinterFailure;
   }
-  if (!ensureOpen()) return kPrinterFailure;
+  if (!ensureOpen(true)) return kPrinterFailure;
   return writeAll(bytes.data(), bytes.size());
 }
 

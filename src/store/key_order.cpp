@@ -84,30 +84,33 @@ bool keyGoesBefore(const SortKey& a, const SortKey& b) {
   return a.text.size() < b.text.size();
 }
 
-std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field) {
+FieldSlice fieldSlice(FileSlot slot, int field) {
   const Workspace& w = ws();
+  FieldSlice slice;
+  if (field < 1 || field > store::definedFields(slot)) return slice;
+  for (int i = 1; i < field; ++i) slice.offset += w.fieldDefs[slot][i].width + 1;
+  slice.bytes = std::min(w.fieldDefs[slot][field].width + 1, kSortKeyChars + 1);
+  return slice;
+}
+
+std::string readFieldPrefix(platform::RecordFile& data, FileSlot slot, int recordNumber,
+                            const FieldSlice& slice) {
+  std::array<uint8_t, kSortKeyChars + 1> buffer{};
+  const int bytes = std::clamp(slice.bytes, 1, kSortKeyChars + 1);
+  store::requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber) + slice.offset));
+  store::requireOk(platform::readRecords(data, buffer.data(), bytes));
+  const int length = std::min<int>(buffer[0], bytes - 1);
+  return {reinterpret_cast<const char*>(&buffer[1]), static_cast<size_t>(length)};
+}
+
+std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field) {
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
-  int64_t fieldOffset = 0;
-  int readBytes = 1;  // a field outside the definition reads as empty
-  if (field >= 1 && field <= store::definedFields(slot)) {
-    for (int i = 1; i < field; ++i) fieldOffset += w.fieldDefs[slot][i].width + 1;
-    readBytes = std::min(w.fieldDefs[slot][field].width + 1, kSortKeyChars + 1);
-  }
-
+  const FieldSlice slice = fieldSlice(slot, field);
   store::ScopedRecordFile data(dataFileName(slot), 1);
   store::requireOk(platform::openForReading(data.file));
-  std::array<uint8_t, kSortKeyChars + 1> buffer{};
-  for (uint16_t recordNumber : entries) {
-    store::requireOk(
-        platform::seekRecord(data.file, recordOffset(slot, recordNumber) + fieldOffset));
-    store::requireOk(platform::readRecords(data.file, buffer.data(), readBytes));
-    // A stored length may claim more than was read (a longer or damaged
-    // field): only the characters read are used.
-    const int length = std::min<int>(buffer[0], readBytes - 1);
-    keys.push_back(
-        makeSortKey({reinterpret_cast<const char*>(&buffer[1]), static_cast<size_t>(length)}));
-  }
+  for (uint16_t recordNumber : entries)
+    keys.push_back(makeSortKey(readFieldPrefix(data.file, slot, recordNumber, slice)));
   store::requireOk(platform::closeFile(data.file));
   return keys;
 }

@@ -35,6 +35,21 @@ SortKey makeSortKey(std::string_view fieldText);
 // True when a goes strictly before b; equal keys keep their order.
 bool keyGoesBefore(const SortKey& a, const SortKey& b);
 
+// Where field `field` starts inside a stored record, and how much of it a
+// list or a key reads: the length byte and at most 50 characters. A field
+// outside the definition reads as one byte (empty).
+struct FieldSlice {
+  int64_t offset = 0;
+  int bytes = 1;
+};
+FieldSlice fieldSlice(FileSlot slot, int field);
+// The start of one field of record `recordNumber` from the open data file;
+// a stored length that claims more than was read counts only what was read.
+// Any failure, a record beyond the end of the file included, ends in
+// ioErrorExit.
+std::string readFieldPrefix(platform::RecordFile& data, FileSlot slot, int recordNumber,
+                            const FieldSlice& slice);
+
 // Keys of field `field` (1-based) of the records entries[0..n-1] of the slot's
 // data file, read with one seek each and at most 51 bytes. File failures,
 // a record beyond the end of the data file included, end in ioErrorExit.

@@ -30,6 +30,7 @@ TEST(StartUp, FirstRunCreatesEmptyFilesShowsSplashOnceAndReachesOpeningMenu) {
   }
   EXPECT_TRUE(s.fileExists("file10.dat"));
   EXPECT_EQ(s.fileBytes("file10.dat"), "");
+  EXPECT_FALSE(s.fileExists("LPT1"));  // the printer file comes with the first print
   EXPECT_EQ(beepCount(s), 4);  // two beeps before and two after the pause
   EXPECT_GE(s.backend().clockMs(), 6010);
   for (int i = 0; i < 4; ++i)
