@@ -7,6 +7,7 @@
 #include "screen/field_editor.h"
 #include "screen/help_viewer.h"
 #include "screen/primitives.h"
+#include "store/key_order.h"
 
 namespace filora {
 namespace {
@@ -135,8 +136,10 @@ int askFieldWidth(int row, int lo, int hi) {
     platform::writeText(question);
     const std::string answer = askText(15, row, digits, 33);
     if (answer.empty()) return 0;
-    if (answer.find_first_not_of("0123456789") != std::string::npos) continue;
-    const int width = std::stoi(answer);  // at most 3 digits
+    // Any whole number counts, a signed or a "$" hexadecimal one too, as in
+    // the other numeric answers of the define screens.
+    int32_t width = 0;
+    if (!parseWholeNumber(answer, width)) continue;
     if (width >= lo && width <= hi) return width;
   }
 }

@@ -42,7 +42,7 @@ void loadDefinition(int slot) {
   Workspace& w = ws();
   platform::RecordFile f;
   platform::bindFile(f, definitionFileName(slot), sizeof(FieldDef));
-  int code = platform::openExisting(f);
+  int code = platform::openForReading(f);
   if (code != kIoOk && code != kIoNotFound) stop("Cannot access disk");
   if (code == kIoNotFound && platform::createFile(f) != kIoOk) stop("Cannot access disk");
   int read = 0;

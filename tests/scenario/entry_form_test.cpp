@@ -255,6 +255,23 @@ TEST_F(EntryFormEdit, DeleteRemovesTheRecordFromTheIndex) {
   EXPECT_EQ(fixture::readIndex(0), (std::vector<uint16_t>{1, 3}));
 }
 
+TEST(EntryFormOnly, DeletingTheOnlyRecordEmptiesDataAndIndexButKeepsComments) {
+  fixture::Sandbox box;
+  fixture::define(0, "People", kPeople);
+  fixture::addRecord(0, {"Smith", "Oslo"}, fixture::commentPage({"keep me"}));
+  ws().displayList = ws().recordIndex[0];
+  ws().displayCount = 1;
+  for (auto k : {keys::F6, platform::Key{'y', 0}}) box.backend().pushKey(k);
+  int slot = 0, pos = 1;
+  uint8_t changed = 0;
+  RecordEntryForm(slot, kEditMode, pos, changed, 1);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(ws().recordCount[0], 0);
+  EXPECT_EQ(readFileBytes("file1.dat"), "");
+  EXPECT_EQ(readFileBytes("file1.idx"), "");
+  EXPECT_EQ(fixture::commentPageBytes(0, 1), fixture::pageBytes(fixture::commentPage({"keep me"})));
+}
+
 TEST_F(EntryFormEdit, SearchModeReversesTheFirstOccurrenceOfEachTerm) {
   fixture::define(0, "People", kPeople);
   fixture::addRecords(0, {{"Joanne", "xanna"}, {"JOANNE", ""}});

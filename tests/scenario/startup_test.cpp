@@ -212,6 +212,55 @@ TEST(StartUp, UnreadableDefinitionStopsWithMessageBox) {
   EXPECT_EQ(ends.exitCode(), 0);
 }
 
+// Which start-up failure shows which of the two spellings of the message.
+struct StartFailure {
+  const char* name;
+  platform::FileOp op;
+  const char* file;
+  const char* message;
+};
+
+class StartUpFailure : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(StartUpFailure, StopsWithItsMessageAndEndsWithCodeZeroAfterEnter) {
+  const StartFailure& f = GetParam();
+  Scenario s;
+  platform::addFileFault({f.op, f.file, platform::kIoAccessDenied});
+  s.run();
+  ASSERT_FALSE(s.ended()) << f.name;
+  EXPECT_EQ(s.text(27, 11, 19), std::string(f.message) + " ") << f.name;
+  EXPECT_EQ(s.text(27, 13, 17), "Enter to Continue") << f.name;
+  s.press({keys::Esc, keys::Enter}).run();
+  EXPECT_TRUE(s.ended()) << f.name;
+  EXPECT_EQ(s.exitCode(), 0) << f.name;
+  EXPECT_EQ(s.report(), "") << f.name;
+}
+
+using platform::FileOp;
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StartUpFailure,
+    ::testing::Values(
+        StartFailure{"DefinitionNotCreated", FileOp::Create, "file2.def", "Cannot access disk"},
+        StartFailure{"DefinitionNotClosed", FileOp::Close, "file1.def", "cannot access disk"},
+        StartFailure{"IndexNotOpened", FileOp::Open, "file3.idx", "Cannot access disk"},
+        StartFailure{"IndexNotCreated", FileOp::Create, "file1.idx", "Cannot access disk"},
+        StartFailure{"IndexOfSlot1NotClosed", FileOp::Close, "file1.idx", "Cannot access disk"},
+        StartFailure{"IndexOfSlot2NotClosed", FileOp::Close, "file2.idx", "cannot access disk"},
+        StartFailure{"IndexOfSlot3NotClosed", FileOp::Close, "file3.idx", "cannot access disk"},
+        StartFailure{"IndexOfSlot4NotClosed", FileOp::Close, "file4.idx", "Cannot access disk"},
+        StartFailure{"DataNotOpened", FileOp::Open, "file2.dat", "cannot access disk"},
+        StartFailure{"DataNotCreated", FileOp::Create, "file4.dat", "cannot access disk"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, FailedDataFileCloseEndsWithRunTimeErrorReport) {
+  Scenario s;
+  platform::addFileFault({platform::FileOp::Close, "file3.dat", platform::kIoWriteError});
+  s.run();
+  EXPECT_TRUE(s.ended());
+  EXPECT_EQ(s.exitCode(), platform::kIoWriteError);
+  EXPECT_NE(s.report().find("101"), std::string::npos);
+}
+
 TEST(StartUp, FailedDefinitionReadEndsWithRunTimeErrorReport) {
   Scenario s;
   platform::addFileFault({platform::FileOp::Read, "file1.def", platform::kIoReadError});

@@ -66,7 +66,7 @@ bool backInDefineMenu(const Scenario& s) { return s.text(29, 6, 21) == "Define F
 
 struct WidthCase {
   const char* answer;
-  bool accepted;
+  int width;  // 0: refused, the question comes again
 };
 
 constexpr platform::Key F9{0, 67}, ShiftF6{0, 89}, AltF7{0, 110};
@@ -132,13 +132,17 @@ TEST(WizardNewFile, FirstFieldRefusesSame) {
 }
 
 TEST(WizardNewFile, FirstFieldWidthMustBeTwoToFifty) {
-  const WidthCase cases[] = {{"1", false}, {"51", false}, {"0", false}, {"5x", false},
-                             {"2", true},  {"50", true}};
+  // Whole numbers in every form count: a sign, or "$" and hex digits.
+  const WidthCase cases[] = {{"1", 0},  {"51", 0}, {"0", 0},   {"5x", 0},   {"$", 0},  {"-5", 0},
+                             {"$1", 0}, {"2", 2},  {"50", 50}, {"+9", 9},   {"$A", 10}, {"$f", 15}};
   for (const WidthCase& c : cases) {
     Scenario s;
     openAddField(s).press({"T", keys::Enter, "Key", keys::Enter, c.answer, keys::Enter}).run();
-    EXPECT_EQ(s.screenContains("Search on this Field?"), c.accepted) << c.answer;
-    if (!c.accepted) {
+    const bool accepted = c.width != 0;
+    EXPECT_EQ(s.screenContains("Search on this Field?"), accepted) << c.answer;
+    if (accepted) {
+      EXPECT_EQ(ws().fieldDefs[0][1].width, c.width) << c.answer;
+    } else {
       EXPECT_EQ(dialogText(s, 5).substr(0, 26), "Field Length:    (2 to 50)") << c.answer;
       EXPECT_EQ(s.text(25, dialogRow(5), 2), "  ") << c.answer;
     }
@@ -174,14 +178,18 @@ TEST(WizardNewFile, FieldTwoRefusesSameAndFieldThreeCopiesFieldTwo) {
 // ---- Appending to a defined file ----
 
 TEST(WizardWidth, ZeroTooLargeAndNonNumbersRepeatTheQuestion) {
-  const WidthCase cases[] = {{"0", false}, {"256", false}, {"12a", false}, {"a", false},
-                             {"1", true},  {"255", true}};
+  const WidthCase cases[] = {{"0", 0},  {"256", 0},   {"12a", 0},  {"a", 0},     {"-1", 0},
+                             {"-0", 0}, {"1", 1},     {"255", 255}, {"+12", 12}, {"$FF", 255},
+                             {"$1e", 30}};
   for (const WidthCase& c : cases) {
     Scenario s;
     s.writeFile("file1.def", definitionBytes(" Base      ", oneRowFields(1)));
     openAddField(s).press({"Y", "Extra", keys::Enter, c.answer, keys::Enter}).run();
-    EXPECT_EQ(s.screenContains("Field on same line?"), c.accepted) << c.answer << "\n" << s.screen();
-    if (!c.accepted) {
+    const bool accepted = c.width != 0;
+    EXPECT_EQ(s.screenContains("Field on same line?"), accepted) << c.answer << "\n" << s.screen();
+    if (accepted) {
+      EXPECT_EQ(ws().fieldDefs[0][2].width, c.width) << c.answer;
+    } else {
       EXPECT_EQ(dialogText(s, 5).substr(0, 27), "Field Length:    (1 to 255)") << c.answer;
       EXPECT_EQ(s.text(25, dialogRow(5), 3), "   ") << c.answer;
     }
