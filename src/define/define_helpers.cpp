@@ -18,12 +18,18 @@ int usableFieldCount(FileSlot slot) {
 }
 
 // The hint rows take at most 79 characters so that nothing scrolls them.
-std::string_view hintRow(std::string_view line) { return line.substr(0, 79); }
+std::string_view hintRow(std::string_view line) {
+  return line.substr(0, 79);
+}
 
 // One extra row for each row boundary that a span of this many cells passes.
-int extraRows(int cells) { return (cells > 80) + (cells > 160) + (cells > 240); }
+int extraRows(int cells) {
+  return (cells > 80) + (cells > 160) + (cells > 240);
+}
 
-void setTextColors() { setColors(ws().textColor, ws().backColor); }
+void setTextColors() {
+  setColors(ws().textColor, ws().backColor);
+}
 
 }  // namespace
 
@@ -56,10 +62,13 @@ void paintAnswered() {
   const int lastRow = std::min(kDialogTop + cursorRow - 1, kDialogBottom);
   uint8_t* cells = platform::cellMemory();
   for (int y = kDialogTop; y <= lastRow; ++y)
-    for (int x = kDialogLeft; x <= kDialogRight; ++x) cells[(y - 1) * 160 + (x - 1) * 2 + 1] = answered;
+    for (int x = kDialogLeft; x <= kDialogRight; ++x)
+      cells[(y - 1) * 160 + (x - 1) * 2 + 1] = answered;
 }
 
-bool isContinuationName(std::string_view name) { return foldLower(name) == "same"; }
+bool isContinuationName(std::string_view name) {
+  return foldLower(name) == "same";
+}
 
 int countSearchFields(FileSlot slot) {
   int count = 0;
@@ -108,7 +117,9 @@ char askKey(std::string_view letters, int helpTopic) {
   }
 }
 
-void waitForAnyKey() { readKeyPress(); }
+void waitForAnyKey() {
+  readKeyPress();
+}
 
 std::string askText(int x, int y, int maxLength, int helpTopic) {
   Workspace& w = ws();

@@ -58,16 +58,35 @@ void runItem(FileSlot slot, int item) {
     return;
   }
   switch (item) {
-    case Titles: renameField(slot); break;
-    case Add: addFields(slot); break;
-    case Insert: insertField(slot); break;
-    case Longer: lengthenField(slot); break;
-    case Shorter: shortenField(slot); break;
-    case Delete: deleteField(slot); break;
-    case Searches: chooseSearchFields(); break;
-    case Remove: removeBase(slot); break;
-    case SetColor: setColors(); break;
-    default: break;
+    case Titles:
+      renameField(slot);
+      break;
+    case Add:
+      addFields(slot);
+      break;
+    case Insert:
+      insertField(slot);
+      break;
+    case Longer:
+      lengthenField(slot);
+      break;
+    case Shorter:
+      shortenField(slot);
+      break;
+    case Delete:
+      deleteField(slot);
+      break;
+    case Searches:
+      chooseSearchFields();
+      break;
+    case Remove:
+      removeBase(slot);
+      break;
+    case SetColor:
+      setColors();
+      break;
+    default:
+      break;
   }
 }
 
@@ -79,8 +98,8 @@ void defineFileMenu(FileSlot slot) {
   for (;;) {
     drawMenu(slot);
     int menuSlot = slot;
-    showLightBarMenu(menuSlot, w.textColor, 34, 12, static_cast<int>(kItems.size()), kItems,
-                     choice, 11);
+    showLightBarMenu(menuSlot, w.textColor, 34, 12, static_cast<int>(kItems.size()), kItems, choice,
+                     11);
     runItem(slot, choice);
     // The search commands read this list; any choice may have changed it.
     buildSearchFields();

@@ -20,7 +20,9 @@ struct WizardRun {
   int s = 0;             // first free layout line
 };
 
-std::string linesLeft(int s) { return "Lines left: " + std::to_string(kLayoutLines - s); }
+std::string linesLeft(int s) {
+  return "Lines left: " + std::to_string(kLayoutLines - s);
+}
 
 // The title question of a new file; false when it was left empty.
 bool askTitle(FileSlot slot) {
@@ -100,15 +102,18 @@ Next askAnother(FileSlot slot, const char* question) {
   }
 }
 
-bool layoutFull(int s, int fields) { return s >= kLayoutLines || fields > kMaxFields; }
+bool layoutFull(int s, int fields) {
+  return s >= kLayoutLines || fields > kMaxFields;
+}
 
 // The name of field n; "" when left empty. Refuses a continuation where
 // none may stand.
 std::string askFieldName(const WizardRun& run, int n) {
   const FieldDef& previous = ws().fieldDefs[run.slot][n - 1];
-  const char* note = n == 2                  ? "[Cannot use \"same\" in second field]"
-                     : previous.exactMatch == 1 ? "[Cannot use \"same\" after previous \"exact match\"]"
-                                                : "";
+  const char* note = n == 2 ? "[Cannot use \"same\" in second field]"
+                     : previous.exactMatch == 1
+                         ? "[Cannot use \"same\" after previous \"exact match\"]"
+                         : "";
   for (;;) {
     platform::clearScreen();
     writeLine(linesLeft(run.s));

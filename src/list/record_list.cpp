@@ -177,7 +177,7 @@ void viewField(ListScreen& s, int step) {
     store::ScopedRecordFile data(dataFileName(s.slot), 1);
     store::requireOk(platform::openForReading(data.file));
     value = readFieldPrefix(data.file, s.slot, w.displayList[currentPlace(s)],
-                           fieldSlice(s.slot, s.viewField));
+                            fieldSlice(s.slot, s.viewField));
     store::requireOk(platform::closeFile(data.file));
   }
 

@@ -24,10 +24,16 @@ ConsoleState& state() {
   return s;
 }
 
-int windowWidth() { return state().window.x2 - state().window.x1 + 1; }
-int windowHeight() { return state().window.y2 - state().window.y1 + 1; }
+int windowWidth() {
+  return state().window.x2 - state().window.x1 + 1;
+}
+int windowHeight() {
+  return state().window.y2 - state().window.y1 + 1;
+}
 
-uint8_t* cellAt(int x, int y) { return &state().cells[(y - 1) * 160 + (x - 1) * 2]; }
+uint8_t* cellAt(int x, int y) {
+  return &state().cells[(y - 1) * 160 + (x - 1) * 2];
+}
 
 void fillRow(int y, int x1, int x2, uint8_t attr) {
   for (int x = x1; x <= x2; ++x) {
@@ -59,12 +65,18 @@ void present() {
                        cursorVisible());
 }
 
-Backend& backend() { return *state().backend; }
+Backend& backend() {
+  return *state().backend;
+}
 
 }  // namespace
 
-void attachBackend(Backend* b) { state().backend = b; }
-Backend* attachedBackend() { return state().backend; }
+void attachBackend(Backend* b) {
+  state().backend = b;
+}
+Backend* attachedBackend() {
+  return state().backend;
+}
 
 void resetConsole() {
   Backend* b = state().backend;
@@ -73,9 +85,15 @@ void resetConsole() {
   for (int y = 1; y <= kScreenRows; ++y) fillRow(y, 1, kScreenCols, 7);
 }
 
-uint8_t* cellMemory() { return state().cells.data(); }
-uint8_t cellChar(int x, int y) { return cellAt(x, y)[0]; }
-uint8_t cellAttr(int x, int y) { return cellAt(x, y)[1]; }
+uint8_t* cellMemory() {
+  return state().cells.data();
+}
+uint8_t cellChar(int x, int y) {
+  return cellAt(x, y)[0];
+}
+uint8_t cellAttr(int x, int y) {
+  return cellAt(x, y)[1];
+}
 
 void setWindow(int x1, int y1, int x2, int y2) {
   // Like the PC console: a window that does not fit is ignored.
@@ -85,8 +103,12 @@ void setWindow(int x1, int y1, int x2, int y2) {
   state().curY = 1;
 }
 
-void wholeScreenWindow() { setWindow(1, 1, kScreenCols, kScreenRows); }
-WindowRect currentWindow() { return state().window; }
+void wholeScreenWindow() {
+  setWindow(1, 1, kScreenCols, kScreenRows);
+}
+WindowRect currentWindow() {
+  return state().window;
+}
 
 void gotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > windowWidth() || y > windowHeight()) return;
@@ -94,8 +116,12 @@ void gotoXY(int x, int y) {
   state().curY = y;
 }
 
-int whereX() { return state().curX; }
-int whereY() { return state().curY; }
+int whereX() {
+  return state().curX;
+}
+int whereY() {
+  return state().curY;
+}
 
 void clearScreen() {
   ConsoleState& s = state();
@@ -122,8 +148,12 @@ void setBackground(int color) {
   a = static_cast<uint8_t>((a & 0x8F) | ((color & 7) << 4));
 }
 
-uint8_t textAttr() { return state().attr; }
-void setTextAttr(uint8_t attr) { state().attr = attr; }
+uint8_t textAttr() {
+  return state().attr;
+}
+void setTextAttr(uint8_t attr) {
+  state().attr = attr;
+}
 
 void writeText(std::string_view text) {
   ConsoleState& s = state();
@@ -167,16 +197,24 @@ void delayMs(int ms) {
   backend().delay(ms);
 }
 
-void sound(int hz) { backend().sound(hz); }
-void noSound() { backend().noSound(); }
+void sound(int hz) {
+  backend().sound(hz);
+}
+void noSound() {
+  backend().noSound();
+}
 
 void setCursorShape(int startLine, int endLine) {
   state().cursorStart = startLine;
   state().cursorEnd = endLine;
 }
 
-bool cursorVisible() { return (state().cursorStart & 0x20) == 0; }
+bool cursorVisible() {
+  return (state().cursorStart & 0x20) == 0;
+}
 
-bool isMonochrome() { return state().backend && state().backend->monochrome(); }
+bool isMonochrome() {
+  return state().backend && state().backend->monochrome();
+}
 
 }  // namespace platform

@@ -92,9 +92,15 @@ void bindFile(RecordFile& f, const std::string& name, int recordSize) {
   f.recordSize = recordSize > 0 ? recordSize : 1;
 }
 
-int openExisting(RecordFile& f) { return openWith(f, O_RDWR); }
-int openForReading(RecordFile& f) { return openWith(f, O_RDONLY); }
-int createFile(RecordFile& f) { return openWith(f, O_RDWR | O_CREAT | O_TRUNC); }
+int openExisting(RecordFile& f) {
+  return openWith(f, O_RDWR);
+}
+int openForReading(RecordFile& f) {
+  return openWith(f, O_RDONLY);
+}
+int createFile(RecordFile& f) {
+  return openWith(f, O_RDWR | O_CREAT | O_TRUNC);
+}
 
 int seekRecord(RecordFile& f, int64_t record) {
   if (f.fd < 0) return kIoNotOpen;
@@ -256,8 +262,14 @@ int64_t freeDiskSpace() {
   return bytes > static_cast<unsigned long long>(kMax) ? kMax : static_cast<int64_t>(bytes);
 }
 
-void setFreeSpaceOverride(std::optional<int64_t> bytes) { freeSpaceOverride = bytes; }
-void addFileFault(const FileFault& fault) { faults.push_back(fault); }
-void clearFileFaults() { faults.clear(); }
+void setFreeSpaceOverride(std::optional<int64_t> bytes) {
+  freeSpaceOverride = bytes;
+}
+void addFileFault(const FileFault& fault) {
+  faults.push_back(fault);
+}
+void clearFileFaults() {
+  faults.clear();
+}
 
 }  // namespace platform

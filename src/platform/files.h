@@ -64,8 +64,8 @@ struct FileFault {
   FileOp op;
   std::string name;  // empty: any file
   int code = kIoWriteError;
-  int skip = 0;      // matching operations let through before the failure
-  int times = -1;    // failures to inject; -1: every later matching operation
+  int skip = 0;    // matching operations let through before the failure
+  int times = -1;  // failures to inject; -1: every later matching operation
 };
 void setFreeSpaceOverride(std::optional<int64_t> bytes);
 void addFileFault(const FileFault& fault);

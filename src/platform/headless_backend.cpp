@@ -20,6 +20,8 @@ void HeadlessBackend::delay(int ms) {
   delayFrames_.push_back({lastFrame_, ms});
 }
 
-bool HeadlessBackend::keyWaiting() { return !script_.empty() && script_.front().typedAhead; }
+bool HeadlessBackend::keyWaiting() {
+  return !script_.empty() && script_.front().typedAhead;
+}
 
 }  // namespace platform

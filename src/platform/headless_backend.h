@@ -24,7 +24,9 @@ class HeadlessBackend : public Backend {
   void setMonochrome(bool mono) { monochrome_ = mono; }
   // Called when the program wants a key and the script is used up; it may add
   // keys and return true, or return false to end the run with ScriptEnded.
-  void setWhenScriptEmpty(std::function<bool()> callback) { whenScriptEmpty_ = std::move(callback); }
+  void setWhenScriptEmpty(std::function<bool()> callback) {
+    whenScriptEmpty_ = std::move(callback);
+  }
 
   size_t keysLeft() const { return script_.size(); }
   int64_t clockMs() const { return clockMs_; }

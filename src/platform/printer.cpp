@@ -21,7 +21,8 @@ int failureSkip = 0;
 // The file is created only when something is printed.
 bool ensureOpen(bool create) {
   if (printerFd >= 0) return true;
-  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  const int flags =
+      O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
   printerFd = ::open("LPT1", flags, 0644);
   return printerFd >= 0;
 }
@@ -70,8 +71,12 @@ int printerWrite(std::string_view bytes) {
   return writeAll(bytes.data(), bytes.size());
 }
 
-int printerLineEnd() { return printerWrite("\r\n"); }
-int printerFormFeed() { return printerWrite("\f"); }
+int printerLineEnd() {
+  return printerWrite("\r\n");
+}
+int printerFormFeed() {
+  return printerWrite("\f");
+}
 
 void setPrinterFailure(bool fail, int skip) {
   forcedFailure = fail;

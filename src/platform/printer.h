@@ -8,7 +8,7 @@
 
 namespace platform {
 
-void openPrinter();   // at program start; a failure shows at the first write
+void openPrinter();  // at program start; a failure shows at the first write
 void closePrinter();
 int printerWrite(std::string_view bytes);
 int printerLineEnd();  // carriage return, line feed

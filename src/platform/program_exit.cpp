@@ -8,14 +8,22 @@ namespace {
 volatile std::sig_atomic_t terminationFlag = 0;
 }
 
-void endProgram(int code) { throw ProgramExit{code, {}}; }
+void endProgram(int code) {
+  throw ProgramExit{code, {}};
+}
 
 void runtimeError(int code, const std::string& what) {
   throw ProgramExit{code, "Runtime error " + std::to_string(code) + ": " + what};
 }
 
-void noteTerminationRequest() { terminationFlag = 1; }
-bool terminationRequested() { return terminationFlag != 0; }
-void clearTerminationRequest() { terminationFlag = 0; }
+void noteTerminationRequest() {
+  terminationFlag = 1;
+}
+bool terminationRequested() {
+  return terminationFlag != 0;
+}
+void clearTerminationRequest() {
+  terminationFlag = 0;
+}
 
 }  // namespace platform

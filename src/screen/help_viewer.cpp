@@ -18,41 +18,32 @@ constexpr int kTopicBytes = 2000;
 constexpr int kHelpLines = 20;
 constexpr int kLineBytes = 80;
 
-constexpr std::array<const char*, 21> kMainTopicNames = {
-    "",
-    "Files Menu",
-    "Menu Menu",
-    "Record List",
-    "Search",
-    "Data Entry",
-    "Comment Screens",
-    "Printing Records",
-    "Single Field Search",
-    "Regular Conditional Search",
-    "Sort List by Field",
-    "DEFINE FILE",
-    "Define Titles",
-    "Remove Base  ",
-    "Insert Field ",
-    "Delete Field ",
-    "Define Searches",
-    "Set Colors",
-    "Longer Field",
-    "Shorter Field",
-    "Whole Record Search"};
+constexpr std::array<const char*, 21> kMainTopicNames = {"",
+                                                         "Files Menu",
+                                                         "Menu Menu",
+                                                         "Record List",
+                                                         "Search",
+                                                         "Data Entry",
+                                                         "Comment Screens",
+                                                         "Printing Records",
+                                                         "Single Field Search",
+                                                         "Regular Conditional Search",
+                                                         "Sort List by Field",
+                                                         "DEFINE FILE",
+                                                         "Define Titles",
+                                                         "Remove Base  ",
+                                                         "Insert Field ",
+                                                         "Delete Field ",
+                                                         "Define Searches",
+                                                         "Set Colors",
+                                                         "Longer Field",
+                                                         "Shorter Field",
+                                                         "Whole Record Search"};
 
-constexpr std::array<const char*, 12> kDefineTopicNames = {"",
-                                                           "Opening Menu",
-                                                           "Field Name",
-                                                           "Field Length",
-                                                           "File Title",
-                                                           "Overwrite files",
-                                                           "Add Another Field?",
-                                                           "Save so far?",
-                                                           "Same Line?",
-                                                           "Search field?",
-                                                           "Redo (to many lines)",
-                                                           "Redo field?"};
+constexpr std::array<const char*, 12> kDefineTopicNames = {
+    "",           "Opening Menu",    "Field Name",           "Field Length",
+    "File Title", "Overwrite files", "Add Another Field?",   "Save so far?",
+    "Same Line?", "Search field?",   "Redo (to many lines)", "Redo field?"};
 
 struct HelpFile {
   const char* name;
@@ -72,9 +63,11 @@ bool readTopic(platform::RecordFile& f, const HelpFile& help, int topic,
 
 std::string topicName(const HelpFile& help, int topic) {
   if (help.defineFile)
-    return topic >= 1 && topic < static_cast<int>(kDefineTopicNames.size()) ? kDefineTopicNames[topic]
-                                                                            : "";
-  return topic >= 1 && topic < static_cast<int>(kMainTopicNames.size()) ? kMainTopicNames[topic] : "";
+    return topic >= 1 && topic < static_cast<int>(kDefineTopicNames.size())
+               ? kDefineTopicNames[topic]
+               : "";
+  return topic >= 1 && topic < static_cast<int>(kMainTopicNames.size()) ? kMainTopicNames[topic]
+                                                                        : "";
 }
 
 void showPage(const HelpFile& help, int topic) {
@@ -123,7 +116,11 @@ void showPage(const HelpFile& help, int topic) {
 
 }  // namespace
 
-void showHelp(int topic) { showPage({kMainHelpFile, 30, false}, topic); }
-void showDefineHelp(int topic) { showPage({kDefineHelpFile, 25, true}, topic); }
+void showHelp(int topic) {
+  showPage({kMainHelpFile, 30, false}, topic);
+}
+void showDefineHelp(int topic) {
+  showPage({kDefineHelpFile, 25, true}, topic);
+}
 
 }  // namespace filora

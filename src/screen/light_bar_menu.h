@@ -8,7 +8,7 @@
 
 namespace filora {
 
-inline constexpr int kMenuModeExactSearch = 4;   // Space toggles exactMatch
+inline constexpr int kMenuModeExactSearch = 4;    // Space toggles exactMatch
 inline constexpr int kMenuModeSearchFields = 16;  // Space toggles searchField
 inline constexpr int kMaxMenuItems = 24;
 

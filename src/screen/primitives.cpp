@@ -59,8 +59,12 @@ void setColors(int foreground, int background) {
   platform::setBackground(background);
 }
 
-void saveScreen() { std::memcpy(ws().screenSave.data(), platform::cellMemory(), 4000); }
-void restoreScreen() { std::memcpy(platform::cellMemory(), ws().screenSave.data(), 4000); }
+void saveScreen() {
+  std::memcpy(ws().screenSave.data(), platform::cellMemory(), 4000);
+}
+void restoreScreen() {
+  std::memcpy(platform::cellMemory(), ws().screenSave.data(), 4000);
+}
 
 std::string foldLower(std::string_view text) {
   std::string out(text);

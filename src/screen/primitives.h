@@ -16,9 +16,9 @@ inline constexpr uint8_t kBarAttr = 112;
 // Scan codes of the extended keys.
 namespace scan {
 inline constexpr uint8_t F1 = 59, F3 = 61, F6 = 64, F8 = 66, F10 = 68, Home = 71, Up = 72,
-                         PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
-                         Ins = 82, Del = 83, CtrlLeft = 115, CtrlRight = 116, CtrlPgDn = 118,
-                         CtrlPgUp = 132, AltP = 25, AltS = 31, AltY = 21, AltN = 49;
+                         PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82,
+                         Del = 83, CtrlLeft = 115, CtrlRight = 116, CtrlPgDn = 118, CtrlPgUp = 132,
+                         AltP = 25, AltS = 31, AltY = 21, AltN = 49;
 }
 
 // One key read whole: a character, or an extended key with its scan code.

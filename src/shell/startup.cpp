@@ -76,7 +76,8 @@ void loadIndex(int slot) {
     platform::runtimeError(code, "reading " + indexFileName(slot));
   }
   w.recordCount[slot] = static_cast<int16_t>(read);
-  if (platform::closeFile(f) != kIoOk) stop(slot == 0 || slot == 3 ? "Cannot access disk" : "cannot access disk");
+  if (platform::closeFile(f) != kIoOk)
+    stop(slot == 0 || slot == 3 ? "Cannot access disk" : "cannot access disk");
 }
 
 void checkDataFile(int slot) {

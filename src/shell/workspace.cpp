@@ -18,13 +18,25 @@ namespace {
 std::unique_ptr<Workspace> current = std::make_unique<Workspace>();
 }
 
-Workspace& ws() { return *current; }
-void resetWorkspace() { current = std::make_unique<Workspace>(); }
+Workspace& ws() {
+  return *current;
+}
+void resetWorkspace() {
+  current = std::make_unique<Workspace>();
+}
 
-std::string definitionFileName(FileSlot slot) { return "file" + std::to_string(slot + 1) + ".def"; }
-std::string dataFileName(FileSlot slot) { return "file" + std::to_string(slot + 1) + ".dat"; }
-std::string indexFileName(FileSlot slot) { return "file" + std::to_string(slot + 1) + ".idx"; }
-std::string commentFileName(FileSlot slot) { return "comment" + std::to_string(slot + 1) + ".dat"; }
+std::string definitionFileName(FileSlot slot) {
+  return "file" + std::to_string(slot + 1) + ".def";
+}
+std::string dataFileName(FileSlot slot) {
+  return "file" + std::to_string(slot + 1) + ".dat";
+}
+std::string indexFileName(FileSlot slot) {
+  return "file" + std::to_string(slot + 1) + ".idx";
+}
+std::string commentFileName(FileSlot slot) {
+  return "comment" + std::to_string(slot + 1) + ".dat";
+}
 
 uint16_t computeRecordLength(FileSlot slot) {
   const Workspace& w = ws();

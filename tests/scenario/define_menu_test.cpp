@@ -56,7 +56,8 @@ TEST(DefineMenu, ShowsTitleItemsAndFrame) {
   const char* items[] = {" Titles        ", " Add    Field  ", " Insert Field  ", " Longer Field  ",
                          " Shorter Field ", " Delete Field  ", " Searches      ", " Remove Base   ",
                          " Set Color     ", " Exit         "};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(s.text(34, 12 + i, 15).substr(0, std::string(items[i]).size()), items[i]);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(s.text(34, 12 + i, 15).substr(0, std::string(items[i]).size()), items[i]);
   EXPECT_EQ(barRow(s), 12);
 }
 
@@ -68,9 +69,9 @@ struct RefusalCase {
 
 TEST(DefineMenu, RefusesCommandsTheLayoutCannotTake) {
   const RefusalCase cases[] = {
-      {1, 0, "Only Add field avail."}, {3, 0, "Only Add field avail."},
-      {4, 0, "Only Add field avail."}, {5, 0, "Only Add field avail."},
-      {6, 0, "Only Add field avail."}, {8, 0, "Only Add field avail."},
+      {1, 0, "Only Add field avail."},  {3, 0, "Only Add field avail."},
+      {4, 0, "Only Add field avail."},  {5, 0, "Only Add field avail."},
+      {6, 0, "Only Add field avail."},  {8, 0, "Only Add field avail."},
       {6, 1, "Only 1 field in record"},
   };
   for (const RefusalCase& c : cases) {
@@ -102,8 +103,8 @@ TEST(DefineMenu, EscAndExitGoBackToTheMainMenu) {
 TEST(DefineMenu, RebuildsSearchFieldsWithoutContinuations) {
   Scenario s;
   s.writeFile("file1.def", definition(" Books     ", {field("Author", 4, 1), field("SaMe", 5, 1),
-                                                     field("Title", 6, 0), field("Year", 7, 1),
-                                                     field("same ", 8, 1)}));
+                                                      field("Title", 6, 0), field("Year", 7, 1),
+                                                      field("same ", 8, 1)}));
   openDefineMenu(s).press({keys::Esc}).run();
   ASSERT_EQ(s.text(29, 7, 14), "Main Menu for ");
   ASSERT_EQ(ws().searchFieldCount, 3);

@@ -1,8 +1,9 @@
 // The record entry form through the real program loop (Add from the main
 // menu) and, for the edit modes, called directly on a database fixture.
+#include "entry/entry_form.h"
+
 #include <gtest/gtest.h>
 
-#include "entry/entry_form.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "shell/workspace.h"
@@ -17,7 +18,9 @@ using fixture::FieldSpec;
 const std::vector<FieldSpec> kPeople = {{"Name", 20}, {"City", 10}};
 
 // File 1 -> Add.
-Scenario& toAddForm(Scenario& s) { return s.press({keys::Enter, keys::Down, keys::Down, keys::Enter}); }
+Scenario& toAddForm(Scenario& s) {
+  return s.press({keys::Enter, keys::Down, keys::Down, keys::Enter});
+}
 
 TEST(EntryForm, DrawsHeaderRuleLabelsAndMarksTheCurrentField) {
   Scenario s;
@@ -53,9 +56,11 @@ TEST(EntryForm, EditModeHeaderRunsOnToTheSecondRow) {
     row1.push_back(static_cast<char>(platform::cellChar(x, 1)));
     row2.push_back(static_cast<char>(platform::cellChar(x, 2)));
   }
-  EXPECT_EQ(row1, "Filora!   People    :                    Home = last record   End = Next record ");
+  EXPECT_EQ(row1,
+            "Filora!   People    :                    Home = last record   End = Next record ");
   EXPECT_EQ(platform::cellAttr(22, 1), 0x3F);
-  EXPECT_EQ(row2, "F1 Help     F10 Accept     Escape     F6 Delete     PgDn= comments  ALT-P= PRINT");
+  EXPECT_EQ(row2,
+            "F1 Help     F10 Accept     Escape     F6 Delete     PgDn= comments  ALT-P= PRINT");
 }
 
 TEST(EntryForm, AddingRecordsStoresThemByteExactAndInKeyOrder) {
@@ -136,7 +141,8 @@ TEST(EntryForm, CommentsReachTheFileOnlyWithF10) {
   Scenario kept;
   fixture::define(0, "People", kPeople);
   toAddForm(kept).press({"Smith", keys::PgDn, "call back", keys::PgUp, keys::F10, keys::Esc}).run();
-  EXPECT_EQ(kept.fileBytes("comment1.dat"), fixture::pageBytes(fixture::commentPage({"call back"})));
+  EXPECT_EQ(kept.fileBytes("comment1.dat"),
+            fixture::pageBytes(fixture::commentPage({"call back"})));
 }
 
 TEST(EntryForm, AltPPrintsTheFormAndReportsAFailedPrinter) {
@@ -187,8 +193,9 @@ class EntryFormEdit : public ::testing::Test {
         box.backend().pushKey(*k);
         continue;
       }
-      const std::string text = std::holds_alternative<std::string>(step) ? std::get<std::string>(step)
-                                                                         : std::get<const char*>(step);
+      const std::string text = std::holds_alternative<std::string>(step)
+                                   ? std::get<std::string>(step)
+                                   : std::get<const char*>(step);
       for (char c : text) box.backend().pushKey({static_cast<uint8_t>(c), 0});
     }
   }

@@ -48,9 +48,9 @@ TEST(OpeningMenu, ShowsTitlesOfDefinedFilesAndItsTexts) {
 }
 
 TEST(OpeningMenu, EscAndQuitEndTheProgramWithCodeZero) {
-  for (auto script : {std::vector<platform::Key>{keys::Esc},
-                      std::vector<platform::Key>{keys::Down, keys::Down, keys::Down, keys::Down,
-                                                 keys::Enter}}) {
+  for (auto script :
+       {std::vector<platform::Key>{keys::Esc},
+        std::vector<platform::Key>{keys::Down, keys::Down, keys::Down, keys::Down, keys::Enter}}) {
     Scenario s;
     for (auto k : script) s.press({k});
     s.run();
@@ -97,9 +97,8 @@ TEST(MainMenu, BarMemory) {
   EXPECT_EQ(barRow(define), 13);
 
   // Exit with Esc: the opening menu remembers File 3; another file starts on All.
-  const std::vector<platform::Key> toFile3Search = {keys::Down, keys::Down, keys::Enter,
-                                                    keys::Down, keys::Enter, keys::Enter,
-                                                    keys::Esc};
+  const std::vector<platform::Key> toFile3Search = {
+      keys::Down, keys::Down, keys::Enter, keys::Down, keys::Enter, keys::Enter, keys::Esc};
   Scenario opening;
   for (auto k : toFile3Search) opening.press({k});
   opening.run();
@@ -147,19 +146,17 @@ TEST_P(MainMenuPreconditions, ShowTheirMessage) {
   EXPECT_EQ(s.attr(25, 9) & 0x0F, 12);
 }
 
-const std::vector<platform::Key> kAll = {}, kSearch = {keys::Down},
-                                 kAdd = {keys::Down, keys::Down};
+const std::vector<platform::Key> kAll = {}, kSearch = {keys::Down}, kAdd = {keys::Down, keys::Down};
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MainMenuPreconditions,
-    ::testing::Values(
-        Precondition{"AllUndefined", kAll, -1, 1 << 30, "Must \"DEFINE FILE\""},
-        Precondition{"SearchUndefined", kSearch, -1, 1 << 30, "Must \"DEFINE FILE\""},
-        Precondition{"AllEmpty", kAll, 0, 1 << 30, "No records in  Stock     "},
-        Precondition{"SearchEmpty", kSearch, 0, 1 << 30, "No records in  Stock     "},
-        Precondition{"AddUndefined", kAdd, -1, 1 << 30, "Must \"Define FIle\""},
-        Precondition{"AddNoSpace", kAdd, 0, 10999, "Need 11000 bytes disk space"},
-        Precondition{"AddFull", kAdd, 1000, 1 << 30, " base is full"}),
+    ::testing::Values(Precondition{"AllUndefined", kAll, -1, 1 << 30, "Must \"DEFINE FILE\""},
+                      Precondition{"SearchUndefined", kSearch, -1, 1 << 30, "Must \"DEFINE FILE\""},
+                      Precondition{"AllEmpty", kAll, 0, 1 << 30, "No records in  Stock     "},
+                      Precondition{"SearchEmpty", kSearch, 0, 1 << 30, "No records in  Stock     "},
+                      Precondition{"AddUndefined", kAdd, -1, 1 << 30, "Must \"Define FIle\""},
+                      Precondition{"AddNoSpace", kAdd, 0, 10999, "Need 11000 bytes disk space"},
+                      Precondition{"AddFull", kAdd, 1000, 1 << 30, " base is full"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, MessageBoxWaitsForEnterOnlyAndRestoresTheMenu) {
@@ -168,7 +165,8 @@ TEST(MainMenu, MessageBoxWaitsForEnterOnlyAndRestoresTheMenu) {
   EXPECT_EQ(s.text(27, 11, 18), "Must \"DEFINE FILE\"");
 
   Scenario closed;
-  closed.press({keys::Enter, keys::Enter, keys::Esc, keys::Space, keys::F1, "x", keys::Enter}).run();
+  closed.press({keys::Enter, keys::Enter, keys::Esc, keys::Space, keys::F1, "x", keys::Enter})
+      .run();
   EXPECT_FALSE(closed.screenContains("Enter to Continue"));
   EXPECT_EQ(closed.text(32, 13, 12), " All        ");
   EXPECT_EQ(closed.text(25, 9, 1), " ");
@@ -196,7 +194,7 @@ TEST(Help, F1ShowsTheTopicOfEachMenuAndRestoresTheScreenExactly) {
     EXPECT_EQ(help.text(30, 2, 24 + static_cast<int>(c.header.size())),
               "Filora! Help System:    " + c.header);
     EXPECT_EQ(help.text(20, 25, 28), "Press any key to continue...");
-    EXPECT_EQ(help.attr(30, 2), 0x1E);  // yellow on blue
+    EXPECT_EQ(help.attr(30, 2), 0x1E);             // yellow on blue
     EXPECT_NE(help.row(4), std::string(80, ' '));  // the page has text
 
     help.press({keys::F1}).run();  // F1 on the page is just the closing key

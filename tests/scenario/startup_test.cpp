@@ -9,9 +9,9 @@
 namespace filora::test {
 namespace {
 
-const char* const kDataFiles[] = {"file1.def", "file2.def", "file3.def", "file4.def",
-                                  "file1.idx", "file2.idx", "file3.idx", "file4.idx",
-                                  "file1.dat", "file2.dat", "file3.dat", "file4.dat",
+const char* const kDataFiles[] = {"file1.def",    "file2.def",    "file3.def",    "file4.def",
+                                  "file1.idx",    "file2.idx",    "file3.idx",    "file4.idx",
+                                  "file1.dat",    "file2.dat",    "file3.dat",    "file4.dat",
                                   "comment1.dat", "comment2.dat", "comment3.dat", "comment4.dat"};
 
 int beepCount(const Scenario& s) {
@@ -31,12 +31,12 @@ TEST(StartUp, FirstRunCreatesEmptyFilesShowsSplashOnceAndReachesOpeningMenu) {
   EXPECT_TRUE(s.fileExists("file10.dat"));
   EXPECT_EQ(s.fileBytes("file10.dat"), "");
   EXPECT_FALSE(s.fileExists("LPT1"));  // the printer file comes with the first print
-  EXPECT_EQ(beepCount(s), 4);  // two beeps before and two after the pause
+  EXPECT_EQ(beepCount(s), 4);          // two beeps before and two after the pause
   EXPECT_GE(s.backend().clockMs(), 6010);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(s.text(32, 13 + i, 11), " File " + std::to_string(i + 1) + "    ");
   EXPECT_EQ(s.text(32, 17, 11), " Quit      ");
-  EXPECT_EQ(s.attr(32, 13), 112);  // the bar on File 1
+  EXPECT_EQ(s.attr(32, 13), 112);   // the bar on File 1
   EXPECT_EQ(s.attr(35, 10), 0x0F);  // scheme 1: white on black
 
   s.restart().run();  // the second start: no splash any more
@@ -60,7 +60,7 @@ TEST(StartUp, SplashShowsItsBoxesAndTextsDuringThePause) {
   EXPECT_EQ(ch(25, 10), 201);  // large box, top left corner
   EXPECT_EQ(at(25, 10) & 0x0F, 10);
   EXPECT_EQ(text(44, 15, 7), "FILORA!");  // window (26, 11), position (5, 5)
-  EXPECT_EQ(at(44, 15), 0x1A);         // light green on blue
+  EXPECT_EQ(at(44, 15), 0x1A);            // light green on blue
   EXPECT_EQ(text(34, 17, 6), "DERUDE");
   EXPECT_EQ(ch(27, 19), 201);  // the four small boxes
   EXPECT_EQ(at(27, 19) & 0x0F, 13);
@@ -96,13 +96,11 @@ TEST_P(ColorSettings, FirstLineSelectsTheScheme) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ColorSettings,
-    ::testing::Values(ColorCase{"5", 0x1E, 0x1F},       // yellow on blue, white labels
-                      ColorCase{"5\r\n", 0x1E, 0x1F},   // a line end changes nothing
-                      ColorCase{"5\n", 0x1E, 0x1F},
-                      ColorCase{"9", 0x5B, 0x5E},       // cyan on magenta
-                      ColorCase{"10", 0x0F, 0x0E},      // not a code: scheme 1 stays
-                      ColorCase{"x", 0x0F, 0x0E},
-                      ColorCase{"", 0x0F, 0x0E}));
+    ::testing::Values(ColorCase{"5", 0x1E, 0x1F},      // yellow on blue, white labels
+                      ColorCase{"5\r\n", 0x1E, 0x1F},  // a line end changes nothing
+                      ColorCase{"5\n", 0x1E, 0x1F}, ColorCase{"9", 0x5B, 0x5E},  // cyan on magenta
+                      ColorCase{"10", 0x0F, 0x0E},  // not a code: scheme 1 stays
+                      ColorCase{"x", 0x0F, 0x0E}, ColorCase{"", 0x0F, 0x0E}));
 
 TEST(StartUp, MonochromeNeverReadsTheColourFile) {
   Scenario s;
@@ -136,7 +134,7 @@ TEST(StartUp, DefinitionLoadsFieldsTitleAndRecordLengthAndRepairsFlags) {
   FieldDef fields[3];
   fields[0].setName("Name");
   fields[0].width = 20;
-  fields[0].exactMatch = 2;  // damaged: neither 0 nor 1
+  fields[0].exactMatch = 2;   // damaged: neither 0 nor 1
   fields[0].searchField = 7;  // taken as stored
   fields[1].setName("City");
   fields[1].width = 10;
@@ -147,7 +145,9 @@ TEST(StartUp, DefinitionLoadsFieldsTitleAndRecordLengthAndRepairsFlags) {
   for (const FieldDef& f : fields) def.append(reinterpret_cast<const char*>(&f), sizeof f);
 
   Scenario s;
-  s.writeFile("file3.def", def).writeFile("file3.idx", std::string("\x02\x00\x01\x00\x03", 5)).run();
+  s.writeFile("file3.def", def)
+      .writeFile("file3.idx", std::string("\x02\x00\x01\x00\x03", 5))
+      .run();
   EXPECT_EQ(s.text(32, 15, 11), " People    ");  // the title, leading blank included
   EXPECT_EQ(ws().fieldCount[2], 3);
   EXPECT_EQ(ws().recordLength[2], 38);

@@ -50,19 +50,25 @@ std::vector<Rec> oneRowFields(int count, int searchFields = 0) {
 
 // Main menu: File 1, Define; define menu: Add Field.
 Scenario& openAddField(Scenario& s) {
-  return s.press({keys::Enter, keys::Down, keys::Down, keys::Down, keys::Enter, keys::Down,
-                  keys::Enter});
+  return s.press(
+      {keys::Enter, keys::Down, keys::Down, keys::Down, keys::Enter, keys::Down, keys::Enter});
 }
 
 // Screen row of dialog row y (the dialog starts at screen row 6, column 11).
-int dialogRow(int y) { return 5 + y; }
-std::string dialogText(const Scenario& s, int y) { return s.text(11, dialogRow(y), 59); }
+int dialogRow(int y) {
+  return 5 + y;
+}
+std::string dialogText(const Scenario& s, int y) {
+  return s.text(11, dialogRow(y), 59);
+}
 
 bool rowStartsWith(const Scenario& s, int y, const std::string& text) {
   return s.text(1, y, static_cast<int>(text.size())) == text;
 }
 
-bool backInDefineMenu(const Scenario& s) { return s.text(29, 6, 21) == "Define File Menu for "; }
+bool backInDefineMenu(const Scenario& s) {
+  return s.text(29, 6, 21) == "Define File Menu for ";
+}
 
 struct WidthCase {
   const char* answer;
@@ -73,20 +79,22 @@ constexpr platform::Key F9{0, 67}, ShiftF6{0, 89}, AltF7{0, 110};
 
 TEST(WizardNewFile, CompleteNewFileIsWrittenByteExact) {
   Scenario s;
-  openAddField(s).press({"People", keys::Enter,          // title
-                         "Name", keys::Enter, "20", keys::Enter, "Y",  // field 1, search
-                         "y", "Street", keys::Enter, "30", keys::Enter, "Y", "N",
-                         "Y", "Notes", keys::Enter, "100", keys::Enter, "n", "y",
-                         "Y", "same", keys::Enter,  // continuation of Notes: no questions
-                         "N"});
+  openAddField(s).press(
+      {"People", keys::Enter,                                 // title
+       "Name",   keys::Enter, "20",        keys::Enter, "Y",  // field 1, search
+       "y",      "Street",    keys::Enter, "30",        keys::Enter, "Y",
+       "N",      "Y",         "Notes",     keys::Enter, "100",       keys::Enter,
+       "n",      "y",         "Y",         "same",      keys::Enter,  // continuation of Notes: no
+                                                                      // questions
+       "N"});
   s.run();
   ASSERT_TRUE(backInDefineMenu(s)) << s.screen();
   EXPECT_EQ(s.text(29, 6, 32), "Define File Menu for  People    ");
   const std::string expected = definitionBytes(
       " People    ", {{"Name", 20, 4, 19, 4, 1},
-                     {"Street", 30, 5, 19, 5, 0},
-                     {"Notes", 100, 6, 1, 7, 1},
-                     {"same", 100, 6, 1, 9, 1}});  // label row 3 above its value row
+                      {"Street", 30, 5, 19, 5, 0},
+                      {"Notes", 100, 6, 1, 7, 1},
+                      {"same", 100, 6, 1, 9, 1}});  // label row 3 above its value row
   EXPECT_EQ(s.fileBytes("file1.def"), expected);
   EXPECT_EQ(s.fileBytes("file1.dat"), "");  // no records: untouched
 }
@@ -133,8 +141,8 @@ TEST(WizardNewFile, FirstFieldRefusesSame) {
 
 TEST(WizardNewFile, FirstFieldWidthMustBeTwoToFifty) {
   // Whole numbers in every form count: a sign, or "$" and hex digits.
-  const WidthCase cases[] = {{"1", 0},  {"51", 0}, {"0", 0},   {"5x", 0},   {"$", 0},  {"-5", 0},
-                             {"$1", 0}, {"2", 2},  {"50", 50}, {"+9", 9},   {"$A", 10}, {"$f", 15}};
+  const WidthCase cases[] = {{"1", 0},  {"51", 0}, {"0", 0},   {"5x", 0}, {"$", 0},   {"-5", 0},
+                             {"$1", 0}, {"2", 2},  {"50", 50}, {"+9", 9}, {"$A", 10}, {"$f", 15}};
   for (const WidthCase& c : cases) {
     Scenario s;
     openAddField(s).press({"T", keys::Enter, "Key", keys::Enter, c.answer, keys::Enter}).run();
@@ -169,18 +177,17 @@ TEST(WizardNewFile, FieldTwoRefusesSameAndFieldThreeCopiesFieldTwo) {
   EXPECT_TRUE(s.screenContains("Add a field?  <Y>es   <N>o <C>ancel")) << s.screen();
   EXPECT_FALSE(s.screenContains("Field Length:"));
   s.press({"N"}).run();
-  EXPECT_EQ(s.fileBytes("file1.def"),
-            definitionBytes(" T         ", {{"Name", 10, 4, 19, 4, 0},
-                                            {"Town", 12, 5, 19, 5, 1},
-                                            {"same", 12, 6, 19, 6, 1}}));
+  EXPECT_EQ(s.fileBytes("file1.def"), definitionBytes(" T         ", {{"Name", 10, 4, 19, 4, 0},
+                                                                      {"Town", 12, 5, 19, 5, 1},
+                                                                      {"same", 12, 6, 19, 6, 1}}));
 }
 
 // ---- Appending to a defined file ----
 
 TEST(WizardWidth, ZeroTooLargeAndNonNumbersRepeatTheQuestion) {
-  const WidthCase cases[] = {{"0", 0},  {"256", 0},   {"12a", 0},  {"a", 0},     {"-1", 0},
-                             {"-0", 0}, {"1", 1},     {"255", 255}, {"+12", 12}, {"$FF", 255},
-                             {"$1e", 30}};
+  const WidthCase cases[] = {{"0", 0},    {"256", 0},   {"12a", 0}, {"a", 0},
+                             {"-1", 0},   {"-0", 0},    {"1", 1},   {"255", 255},
+                             {"+12", 12}, {"$FF", 255}, {"$1e", 30}};
   for (const WidthCase& c : cases) {
     Scenario s;
     s.writeFile("file1.def", definitionBytes(" Base      ", oneRowFields(1)));
@@ -244,15 +251,14 @@ struct TooManyCase {
 // 17 fields use 18 lines; "A" takes line 19; a 255-wide field on its own
 // rows needs 5 more and does not fit.
 TEST(WizardTooManyLines, RedoSaveAndCancel) {
-  const TooManyCase cases[] = {{"R", {'R', 0}, 2}, {"Ins", keys::Ins, 2},
-                               {"s", {'s', 0}, 1},  {"Del", keys::Del, 1},
-                               {"C", {'C', 0}, 0},  {"F9", F9, 0}};
+  const TooManyCase cases[] = {{"R", {'R', 0}, 2},    {"Ins", keys::Ins, 2}, {"s", {'s', 0}, 1},
+                               {"Del", keys::Del, 1}, {"C", {'C', 0}, 0},    {"F9", F9, 0}};
   for (const TooManyCase& c : cases) {
     Scenario s;
     const std::string before = definitionBytes(" Base      ", oneRowFields(17));
     s.writeFile("file1.def", before);
-    openAddField(s).press({"Y", "A", keys::Enter, "5", keys::Enter, "Y", "N",
-                           "Y", "Long", keys::Enter, "255", keys::Enter, "N"});
+    openAddField(s).press({"Y", "A", keys::Enter, "5", keys::Enter, "Y", "N", "Y", "Long",
+                           keys::Enter, "255", keys::Enter, "N"});
     s.run();
     EXPECT_TRUE(s.screenContains("[TOO MANY LINES]")) << c.label << "\n" << s.screen();
     EXPECT_TRUE(s.screenContains("<R>edo field <S>ave record <C>ancel")) << c.label;
@@ -290,8 +296,8 @@ TEST(WizardSearchLimit, EleventhSearchFieldIsRefused) {
 TEST(WizardSearchLimit, NinthAndTenthAreTakenCountingWithinTheRun) {
   Scenario s;
   s.writeFile("file1.def", definitionBytes(" Base      ", oneRowFields(9, 9)));
-  openAddField(s).press({"Y", "Tenth", keys::Enter, "5", keys::Enter, "Y", "Y", "Y",
-                         "Eleventh", keys::Enter, "5", keys::Enter, "Y", "Y"});
+  openAddField(s).press({"Y", "Tenth", keys::Enter, "5", keys::Enter, "Y", "Y", "Y", "Eleventh",
+                         keys::Enter, "5", keys::Enter, "Y", "Y"});
   s.run();
   EXPECT_TRUE(s.screenContains("Only 10 search fields allowed")) << s.screen();
   s.press({keys::Enter, "N"}).run();
@@ -342,7 +348,7 @@ TEST(WizardScreen, HintLinesStandOnRowsTwentyFourAndTwentyFive) {
     EXPECT_EQ(s.attr(x, 25), 0x70) << x;
   }
   EXPECT_EQ(dialogText(s, 2).substr(0, 18), "Enter file Title: ");
-  EXPECT_EQ(s.attr(29, dialogRow(2)), 112);   // the 10-cell bar: dialog columns 19..28
+  EXPECT_EQ(s.attr(29, dialogRow(2)), 112);  // the 10-cell bar: dialog columns 19..28
   EXPECT_EQ(s.attr(38, dialogRow(2)), 112);
   EXPECT_NE(s.attr(39, dialogRow(2)), 112);
 
@@ -419,8 +425,8 @@ TEST(WizardHelp, FOneAtTooManyLinesAndSaveChanges) {
   s.writeFile("file1.def", definitionBytes(" Base      ", oneRowFields(17)));
   openAddField(s).press({"Y", "Long", keys::Enter, "255", keys::Enter, "N", keys::F1}).run();
   EXPECT_TRUE(s.screenContains("holds fields on rows 4 to 23 only")) << s.screen();
-  s.press({keys::Space, "R", "A", keys::Enter, "5", keys::Enter, "Y", "N", "Y", keys::Enter,
-           keys::F1})
+  s.press(
+       {keys::Space, "R", "A", keys::Enter, "5", keys::Enter, "Y", "N", "Y", keys::Enter, keys::F1})
       .run();
   EXPECT_TRUE(s.screenContains("You left the field name empty")) << s.screen();
 }
@@ -428,15 +434,23 @@ TEST(WizardHelp, FOneAtTooManyLinesAndSaveChanges) {
 TEST(WizardAppend, AddFieldWidensStoredRecords) {
   Scenario s;
   s.writeFile("file1.def", definitionBytes(" Base      ", {{"Name", 4, 4, 19, 4, 1}}));
-  const std::string rec1 = std::string("\x03" "Ann" "\0", 5), rec2 = std::string("\x04" "Bert", 5);
+  const std::string rec1 = std::string(
+                        "\x03"
+                        "Ann"
+                        "\0",
+                        5),
+                    rec2 = std::string(
+                        "\x04"
+                        "Bert",
+                        5);
   s.writeFile("file1.dat", rec1 + rec2);
   s.writeFile("file1.idx", std::string("\x01\x00\x02\x00", 4));
   openAddField(s).press({"Y", "Age", keys::Enter, "3", keys::Enter, "Y", "N", "N"}).run();
   ASSERT_TRUE(backInDefineMenu(s)) << s.screen();
   const std::string filler(4, '\0');  // the new field: length byte and 3 characters
   EXPECT_EQ(s.fileBytes("file1.dat"), rec1 + filler + rec2 + filler);
-  EXPECT_EQ(s.fileBytes("file1.def"), definitionBytes(" Base      ", {{"Name", 4, 4, 19, 4, 1},
-                                                                     {"Age", 3, 5, 19, 5, 0}}));
+  EXPECT_EQ(s.fileBytes("file1.def"),
+            definitionBytes(" Base      ", {{"Name", 4, 4, 19, 4, 1}, {"Age", 3, 5, 19, 5, 0}}));
   EXPECT_EQ(ws().recordLength[0], 9);
   EXPECT_FALSE(s.fileExists("file1.out"));
 }

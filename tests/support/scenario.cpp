@@ -193,7 +193,9 @@ std::string Scenario::text(int x, int y, int length) const {
   return out;
 }
 
-uint8_t Scenario::attr(int x, int y) const { return platform::cellAttr(x, y); }
+uint8_t Scenario::attr(int x, int y) const {
+  return platform::cellAttr(x, y);
+}
 
 bool Scenario::screenContains(const std::string& needle) const {
   for (int y = 1; y <= 25; ++y)
@@ -207,7 +209,11 @@ std::string Scenario::screen() const {
   return out;
 }
 
-bool Scenario::fileExists(const std::string& name) const { return fs::exists(name); }
-std::string Scenario::fileBytes(const std::string& name) const { return readFileBytes(name); }
+bool Scenario::fileExists(const std::string& name) const {
+  return fs::exists(name);
+}
+std::string Scenario::fileBytes(const std::string& name) const {
+  return readFileBytes(name);
+}
 
 }  // namespace filora::test

@@ -24,8 +24,8 @@ struct PlacementCase {
 TEST(WizardLayout, PlacementTakesTheLinesTheValueNeeds) {
   fixture::Sandbox box;
   const PlacementCase cases[] = {
-      {1, true, 1},   {62, true, 1},   {63, true, 2},  {142, true, 2}, {143, true, 3},
-      {223, true, 4}, {255, true, 4},  {1, false, 2},  {80, false, 2}, {81, false, 3},
+      {1, true, 1},    {62, true, 1},   {63, true, 2},   {142, true, 2}, {143, true, 3},
+      {223, true, 4},  {255, true, 4},  {1, false, 2},   {80, false, 2}, {81, false, 3},
       {161, false, 4}, {241, false, 5}, {255, false, 5},
   };
   for (const PlacementCase& c : cases) {
@@ -69,8 +69,9 @@ TEST(WizardLayout, ContinuationFollowsThePreviousFieldsShape) {
 
 TEST(WizardLayout, CountSearchFieldsLeavesOutContinuations) {
   fixture::Sandbox box;
-  fixture::define(0, "T", {{"A", 5, true}, {"SAME", 5, true}, {"B", 5, false},
-                           {"same ", 5, true}, {"C", 5, true}});
+  fixture::define(
+      0, "T",
+      {{"A", 5, true}, {"SAME", 5, true}, {"B", 5, false}, {"same ", 5, true}, {"C", 5, true}});
   EXPECT_EQ(countSearchFields(0), 3);
   ws().fieldDefs[0][3].searchField = 2;  // any non-zero flag counts
   EXPECT_EQ(countSearchFields(0), 4);

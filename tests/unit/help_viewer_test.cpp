@@ -1,10 +1,11 @@
 // The help viewer on its own: missing topics and the state it puts back.
+#include "screen/help_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/console.h"
-#include "screen/help_viewer.h"
 #include "screen/primitives.h"
 #include "support/capturing_backend.h"
 #include "support/fixtures.h"
@@ -18,8 +19,10 @@ class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::attachBackend(&backend);
-    std::filesystem::copy_file(std::filesystem::path(FILORA_BUILD_DIR) / "filora.hlp", "filora.hlp");
-    std::filesystem::copy_file(std::filesystem::path(FILORA_BUILD_DIR) / "define.hlp", "define.hlp");
+    std::filesystem::copy_file(std::filesystem::path(FILORA_BUILD_DIR) / "filora.hlp",
+                               "filora.hlp");
+    std::filesystem::copy_file(std::filesystem::path(FILORA_BUILD_DIR) / "define.hlp",
+                               "define.hlp");
   }
   test::fixture::Sandbox box;
   CapturingBackend backend;
@@ -30,7 +33,8 @@ TEST_F(HelpViewer, TopicBeyondTheLastWholeRecordCannotBeShown) {
   for (int topic : {20, 0, 21}) {
     backend.pushKey({'x', 0});
     showHelp(topic);
-    EXPECT_EQ(backend.text(backend.screens.size() - 1, 1, 1, 23), "Cannot access help file") << topic;
+    EXPECT_EQ(backend.text(backend.screens.size() - 1, 1, 1, 23), "Cannot access help file")
+        << topic;
     EXPECT_EQ(backend.text(backend.screens.size() - 1, 1, 2, 28), "Press any key to continue...");
   }
   backend.pushKey({'x', 0});

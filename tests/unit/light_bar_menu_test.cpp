@@ -1,8 +1,9 @@
 // The light-bar menu's Space-bar toggles, which write the definition at once.
+#include "screen/light_bar_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "screen/light_bar_menu.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 

@@ -1,16 +1,16 @@
 // The printer file LPT1: appended byte for byte, created only when something
 // is printed, and a FIFO without a reader is a failure instead of a hang.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/printer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <thread>
 
-#include "platform/printer.h"
 #include "support/scenario.h"
 
 namespace filora::test {
