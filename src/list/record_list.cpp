@@ -7,6 +7,7 @@
 #include "entry/entry_form.h"
 #include "list/sort_by_field.h"
 #include "platform/console.h"
+#include "print/print_options.h"
 #include "screen/help_viewer.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
@@ -302,7 +303,7 @@ void openRecordList(uint8_t lineColor, uint8_t listColumn, int firstRow, uint8_t
         sortList(s);
         break;
       case scan::AltP:
-        // The printing options come with printing.
+        printingOptions(s.slot, s.sortField, s.title);
         break;
       case scan::Left:
         viewField(s, -1);

@@ -11,6 +11,7 @@
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
+#include "search/search_screen.h"
 #include "shell/workspace.h"
 
 namespace filora {
@@ -61,10 +62,19 @@ void chooseAll(uint8_t& recordsChanged) {
   openRecordList(15, 25, 4, recordsChanged, ws().currentSlot, "[ All ]", kEditMode);
 }
 
-void chooseSearch() {
+// Search after search until Exit; each find is shown in the record list.
+void chooseSearch(uint8_t& recordsChanged) {
+  Workspace& w = ws();
   if (!checkHasRecords()) return;
   buildSearchFields();
-  // The search screen plugs in here.
+  uint8_t searchDone = 0;
+  uint8_t searchFound = 0;
+  std::string searchTitle = "Search";
+  do {
+    searchScreen(w.currentSlot, searchTitle, searchFound, searchDone);
+    if (searchDone == 0 && searchFound != 0)
+      openRecordList(15, 25, 4, recordsChanged, w.currentSlot, searchTitle, kSearchEditMode);
+  } while (searchDone == 0);
 }
 
 void chooseAdd() {
@@ -160,7 +170,7 @@ bool mainMenuPass() {
       chooseAll(recordsChanged);
       break;
     case 2:
-      chooseSearch();
+      chooseSearch(recordsChanged);
       break;
     case 3:
       chooseAdd();

@@ -426,12 +426,16 @@ TEST(RecordList, EscClosesTheSearchFieldsToo) {
   EXPECT_TRUE(s.screenContains("Main Menu for"));
 }
 
-TEST(RecordList, F1ShowsTopicThreeAndAltPChangesNothing) {
+TEST(RecordList, F1ShowsTopicThreeAndAltPLeftWithEscapeChangesNothing) {
   Scenario s;
   numberedRecords(2);
-  toList(s).press({keys::Down, keys::AltP}).run();
+  toList(s).press({keys::Down}).run();
   const std::string list = s.screen();
+  s.press({keys::AltP, keys::Esc}).run();  // the printing options, left at once
+  EXPECT_EQ(s.screen(), list);
+  EXPECT_EQ(platform::whereX(), 25);
   EXPECT_EQ(platform::whereY(), 5);
+  EXPECT_FALSE(s.fileExists("LPT1"));
   s.press({keys::F1}).run();
   EXPECT_EQ(s.text(30, 2, 35), "Filora! Help System:    Record List") << s.screen();
   s.press({keys::Space}).run();

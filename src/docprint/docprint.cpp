@@ -1,0 +1,90 @@
+#include "docprint/docprint.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/program_exit.h"
+
+namespace docprint {
+namespace {
+
+constexpr int kTextLinesPerPage = 60;
+constexpr int kEmptyLinesAfterPage = 6;
+constexpr const char* kFileFailure = "Unable to access file";
+constexpr const char* kPrinterFailure = "Printer not ready";
+
+void writeLine(std::string_view text) {
+  platform::writeText(text);
+  platform::writeLineEnd();
+}
+
+// One key; an extended key is read with its scan code. True for Y or y.
+bool readYes() {
+  const int key = platform::readKey();
+  if (key == 0) {
+    platform::readKey();
+    return false;
+  }
+  return key == 'Y' || key == 'y';
+}
+
+void report(const char* message) {
+  writeLine(message);
+  writeLine("press any key...");
+  readYes();
+}
+
+// The failure message of the step that failed, or nullptr when all was printed.
+const char* printManual() {
+  platform::TextFile manual;
+  if (platform::openTextForReading(manual, kManualFile) != platform::kIoOk) return kFileFailure;
+  int pageLines = 0;
+  std::string line;
+  while (!platform::textAtEnd(manual)) {
+    if (pageLines == kTextLinesPerPage) {
+      for (int i = 0; i < kEmptyLinesAfterPage; ++i)
+        if (platform::printerLineEnd() != 0) {
+          platform::closeText(manual);
+          return kFileFailure;
+        }
+      pageLines = 0;
+    }
+    if (platform::readTextLine(manual, line) != platform::kIoOk) {
+      platform::closeText(manual);
+      return kFileFailure;
+    }
+    if (platform::printerWrite(line) != 0 || platform::printerLineEnd() != 0) {
+      platform::closeText(manual);
+      return kPrinterFailure;
+    }
+    ++pageLines;
+  }
+  if (platform::closeText(manual) != platform::kIoOk) return kFileFailure;
+  // Writes go straight to the device, so a successful write is flushed.
+  if (platform::printerFormFeed() != 0) return kPrinterFailure;
+  return nullptr;
+}
+
+}  // namespace
+
+int runDocprint() {
+  try {
+    platform::openPrinter();
+    platform::wholeScreenWindow();
+    platform::clearScreen();
+    writeLine("Are you ready to Print Filora.doc at 66 lines per page?");
+    writeLine("  <Y>es      <N>o");
+    if (readYes()) {
+      if (const char* failure = printManual()) report(failure);
+    }
+  } catch (const platform::ProgramExit&) {
+    // A termination signal while waiting for a key: end like any other path.
+  }
+  platform::closePrinter();
+  return 0;
+}
+
+}  // namespace docprint

@@ -1,0 +1,13 @@
+// A search field goes on in the fields after it that are named exactly
+// "same"; searches look at the whole run.
+#pragma once
+
+#include "shell/workspace.h"
+
+namespace filora {
+
+// The number of the last field of the run that starts at `field` (field
+// itself when no "same" follows); fields beyond fieldCount never count.
+int lastContinuationField(FileSlot slot, int field);
+
+}  // namespace filora

@@ -1,0 +1,117 @@
+#include "search/record_search.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "screen/message.h"
+#include "screen/primitives.h"
+#include "search/continuation_fields.h"
+#include "search/request_evaluator.h"
+#include "search/request_parser.h"
+#include "store/key_order.h"
+#include "store/record_store.h"
+#include "store/store_file.h"
+
+namespace filora {
+namespace {
+
+// What a failed read of a field leads to.
+enum class OnFailure { IoErrorExit, RuntimeError };
+
+void check(int code, OnFailure onFailure, FileSlot slot) {
+  if (onFailure == OnFailure::IoErrorExit) {
+    store::requireOk(code);
+  } else if (code != platform::kIoOk) {
+    ws().lastIoError = code;
+    platform::runtimeError(code, "reading " + dataFileName(slot));
+  }
+}
+
+// A record number taken from the index; a damaged entry must not send the
+// read to a wild place in the file.
+int recordNumberAt(FileSlot slot, int pos) {
+  const int r = ws().recordIndex[slot][static_cast<size_t>(pos)];
+  if (r < 1 || r > kMaxRecords) ioErrorExit();
+  return r;
+}
+
+// One field as stored: its length byte, then that many characters. A length
+// byte larger than the field's width counts only the width, so the read
+// never runs into the next field.
+std::string readField(platform::RecordFile& data, FileSlot slot, int recordNumber, int field,
+                      OnFailure onFailure) {
+  const int64_t at = recordOffset(slot, recordNumber) + fieldSlice(slot, field).offset;
+  check(platform::seekRecord(data, at), onFailure, slot);
+  uint8_t length = 0;
+  check(platform::readRecords(data, &length, 1), onFailure, slot);
+  const int chars = std::min<int>(length, ws().fieldDefs[slot][field].width);
+  std::string text(static_cast<size_t>(chars), '\0');
+  if (chars > 0) check(platform::readRecords(data, text.data(), chars), onFailure, slot);
+  return text;
+}
+
+// Fields 1..fieldCount of one record into fieldValues[slot], in one pass.
+void readWholeRecord(platform::RecordFile& data, FileSlot slot, int recordNumber) {
+  Workspace& w = ws();
+  store::requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber)));
+  std::vector<uint8_t> bytes;
+  for (int i = 1; i <= store::definedFields(slot); ++i) {
+    const size_t width = w.fieldDefs[slot][i].width;
+    bytes.assign(width + 1, 0);
+    store::requireOk(platform::readRecords(data, bytes.data(), static_cast<int>(bytes.size())));
+    const size_t length = std::min<size_t>(bytes[0], width);
+    w.fieldValues[slot][i].assign(reinterpret_cast<const char*>(&bytes[1]), length);
+  }
+}
+
+void appendFound(int recordNumber) {
+  Workspace& w = ws();
+  if (w.displayCount >= kMaxRecords) return;
+  w.displayList[static_cast<size_t>(++w.displayCount)] = static_cast<uint16_t>(recordNumber);
+}
+
+}  // namespace
+
+void searchSingleField(platform::RecordFile& data, FileSlot slot, int field,
+                       const std::string& request) {
+  Workspace& w = ws();
+  const bool exact = w.fieldDefs[slot][field].exactMatch == 1;
+  const int last = lastContinuationField(slot, field);
+  for (int p = 1; p <= store::indexedCount(slot); ++p) {
+    const int r = recordNumberAt(slot, p);
+    std::string& text = w.fieldValues[slot][field];
+    text = readField(data, slot, r, field, OnFailure::IoErrorExit);
+    bool found =
+        exact ? foldLower(text) == request : foldLower(text).find(request) != std::string::npos;
+    // An exact field never looks at its continuation fields.
+    for (int i = field + 1; !exact && !found && i <= last; ++i) {
+      w.fieldValues[slot][i] = readField(data, slot, r, i, OnFailure::RuntimeError);
+      found = foldLower(w.fieldValues[slot][i]).find(request) != std::string::npos;
+    }
+    if (found) appendFound(r);
+  }
+}
+
+void searchByExpression(FileSlot slot, const std::string& request, bool conditional) {
+  Workspace& w = ws();
+  store::ScopedRecordFile data(dataFileName(slot), 1);
+  store::requireOk(platform::openForReading(data.file));
+  const ParsedRequest parsed = parseRequest(
+      foldLower(request), conditional ? RequestDialect::Regular : RequestDialect::WholeRecord,
+      conditional ? w.searchFieldCount : 0);
+  if (!parsed.accepted) {
+    showMessage("Request illogical");
+    store::requireOk(platform::closeFile(data.file));
+    return;
+  }
+  for (int p = 1; p <= store::indexedCount(slot); ++p) {
+    const int r = recordNumberAt(slot, p);
+    readWholeRecord(data.file, slot, r);
+    if (evaluateRequest(parsed, slot)) appendFound(r);
+  }
+  const int code = platform::closeFile(data.file);
+  if (code != platform::kIoOk) platform::runtimeError(code, "closing " + dataFileName(slot));
+}
+
+}  // namespace filora

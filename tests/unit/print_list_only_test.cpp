@@ -1,0 +1,83 @@
+// "List only": the sort field of each listed record, sixty lines a page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "print/list_only.h"
+#include "print_test_support.h"
+
+namespace filora::test {
+namespace {
+
+const std::string kIndent(21, ' ');
+
+std::string firstHeader(const std::string& listTitle) {
+  return line() + line() + line() + line(" People    ") + line(listTitle) + line();
+}
+
+void numberedRecords(int n) {
+  fixture::define(0, "People", {{"Name", 10}, {"City", 10}});
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= n; ++r) rows.push_back({"n" + std::to_string(r), "c" + std::to_string(r)});
+  fixture::addRecords(0, rows);
+  listWholeIndex(0);
+}
+
+std::string cities(int from, int to) {
+  std::string out;
+  for (int r = from; r <= to; ++r) out += line(kIndent + "c" + std::to_string(r));
+  return out;
+}
+
+class ListOnly : public PrintTest {};
+
+TEST_F(ListOnly, PrintsTheSortFieldAsStored) {
+  fixture::define(0, "People", {{"Name", 10}, {"Note", 120}});
+  const std::string longNote = std::string(80, 'a') + std::string(40, 'b');
+  fixture::addRecords(0, {{"Ann", "42"}, {"Bob", ""}, {"Cy", longNote}});
+  listWholeIndex(0);
+  print::printListOnly(0, "[ All ]", 2);
+  EXPECT_EQ(printed(), firstHeader("[ All ]") + line(kIndent + "42") + line(kIndent) +
+                           line(kIndent + std::string(80, 'a')) + "\f");
+}
+
+TEST_F(ListOnly, FiftyFourRecordsFillOnePage) {
+  numberedRecords(54);
+  print::printListOnly(0, "[ All ]", 2);
+  EXPECT_EQ(printed(), firstHeader("[ All ]") + cities(1, 54) + "\f");
+}
+
+TEST_F(ListOnly, FiftyFifthRecordStandsOnASecondPageUnderAShorterHeader) {
+  numberedRecords(111);
+  print::printListOnly(0, "City = c*", 2);
+  const std::string later = line() + line() + line(" People    ") + line("City = c*") + line();
+  EXPECT_EQ(printed(), firstHeader("City = c*") + cities(1, 54) + "\f" + later + cities(55, 109) +
+                           "\f" + later + cities(110, 111) + "\f");
+}
+
+TEST_F(ListOnly, EscapeEndsThePrintAfterTheCurrentLine) {
+  numberedRecords(3);
+  box.backend().pushTypedAhead({27, 0});
+  print::printListOnly(0, "[ All ]", 2);
+  EXPECT_EQ(printed(), firstHeader("[ All ]") + cities(1, 1) + "\f\r\n");
+}
+
+TEST_F(ListOnly, FailingHeaderOrLineShowsTheMessage) {
+  numberedRecords(3);
+  for (int good : {0, 11, 12, 14}) {
+    platform::closePrinter();
+    platform::setPrinterFailure(true, good);
+    EXPECT_EQ(messageShownBy([] { print::printListOnly(0, "[ All ]", 2); }), "Printer not Ready")
+        << good << " good writes";
+  }
+}
+
+TEST_F(ListOnly, FailingFinalFormFeedEndsThroughTheIoErrorExit) {
+  numberedRecords(1);
+  platform::setPrinterFailure(true, 14);  // header 12, one line 2
+  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { print::printListOnly(0, "[ All ]", 2); }));
+}
+
+}  // namespace
+}  // namespace filora::test
