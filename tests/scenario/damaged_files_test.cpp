@@ -75,6 +75,17 @@ const std::vector<std::vector<KeyStep>> kJourneys = {
      keys::Esc,   keys::Down,  keys::Down, keys::Enter, keys::Enter, "200",       keys::Enter,
      keys::Enter, keys::Esc,   keys::Down, keys::Down,  keys::Down,  keys::Enter, keys::Space,
      keys::Down,  keys::Space, keys::Esc,  keys::Esc,   keys::Esc},
+    // Searches: a search field, the whole record, a conditional request.
+    {keys::Enter, keys::Down,  keys::Enter, keys::Enter, "a",         keys::Enter,
+     keys::Enter, keys::Enter, keys::Esc,   keys::End,   keys::Enter, "1 or (b and not c)",
+     keys::Enter, keys::Enter, keys::Esc,   keys::Up,    keys::Up,    keys::Enter,
+     "x",         keys::Enter, keys::Enter, keys::Esc,   keys::Esc,   keys::Esc},
+    // Every print layout from the record list.
+    {keys::Enter, keys::Enter, keys::AltP,  keys::Enter, keys::AltP,  keys::Down,
+     keys::Enter, "y",         "n",         "y",         "y",         "y",
+     "y",         keys::AltP,  keys::Down,  keys::Down,  keys::Enter, "y",
+     "y",         "y",         "y",         keys::Enter, keys::AltP,  keys::Down,
+     keys::Down,  keys::Down,  keys::Enter, keys::Esc,   keys::Esc,   keys::Esc},
     // Help pages from a damaged help file.
     {keys::F1, "x", keys::Enter, keys::F1, "x", keys::Enter, keys::Enter, keys::F1, "x", keys::Esc},
 };
