@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "shell/workspace.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
@@ -247,6 +248,37 @@ TEST(SearchLoop, EscapeOrAnEmptyRequestInTheInputLineSearchesNothing) {
     ASSERT_TRUE(onSearchMenu(s)) << s.screen();
     EXPECT_FALSE(s.screenContains("No Search Records Found"));
     EXPECT_EQ(barRow(s), 10);
+  }
+}
+
+// F1 in the search menu and in the input line of each kind of search shows
+// that screen's own help page and then puts the screen back as it was.
+TEST(SearchHelp, F1ShowsTheTopicOfTheMenuAndOfEachKindOfSearch) {
+  struct Case {
+    std::vector<platform::Key> toScreen;
+    std::string header;
+  };
+  const Case cases[] = {
+      {{}, "Search"},
+      {{keys::Enter}, "Single Field Search"},
+      {{keys::Down, keys::Down, keys::Enter}, "Whole Record Search"},
+      {{keys::Down, keys::Down, keys::Down, keys::Enter}, "Regular Conditional Search"},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    people();
+    toSearch(s);
+    for (platform::Key k : c.toScreen) s.press({k});
+    s.run();
+    const std::vector<uint8_t> before(platform::cellMemory(), platform::cellMemory() + 4000);
+    s.press({keys::F1}).run();
+    EXPECT_EQ(s.text(30, 2, 24 + static_cast<int>(c.header.size()) + 1),
+              "Filora! Help System:    " + c.header + " ")
+        << c.header << "\n"
+        << s.screen();
+    s.press({"x"}).run();  // any key closes the page
+    EXPECT_EQ(std::vector<uint8_t>(platform::cellMemory(), platform::cellMemory() + 4000), before)
+        << c.header;
   }
 }
 
