@@ -53,26 +53,8 @@ void closeListedRecords(PrintRun& run) {
 
 void readListedRecord(PrintRun& run, int j) {
   Workspace& w = ws();
-  const int r = w.displayList[static_cast<size_t>(std::clamp(j, 1, kMaxRecords))];
-  if (r < 1 || r > kMaxRecords) ioErrorExit();
-
-  const int fields = store::definedFields(run.slot);
-  size_t bytesPerRecord = 0;
-  for (int i = 1; i <= fields; ++i) bytesPerRecord += w.fieldDefs[run.slot][i].width + 1u;
-  std::vector<uint8_t> bytes(bytesPerRecord);
-  store::requireOk(platform::seekRecord(run.data.file, recordOffset(run.slot, r)));
-  // A record cut short by the end of the file is a failed read.
-  store::requireOk(
-      platform::readRecords(run.data.file, bytes.data(), static_cast<int>(bytes.size())));
-
-  size_t at = 0;
-  for (int i = 1; i <= fields; ++i) {
-    const size_t width = w.fieldDefs[run.slot][i].width;
-    // A length byte that claims more than the field holds is cut to the field.
-    const size_t length = std::min<size_t>(bytes[at], width);
-    w.fieldValues[run.slot][i].assign(reinterpret_cast<const char*>(&bytes[at + 1]), length);
-    at += width + 1;
-  }
+  readRecordFields(run.data.file, run.slot,
+                   w.displayList[static_cast<size_t>(std::clamp(j, 1, kMaxRecords))]);
 }
 
 bool cancelledByEscape(PrintRun& run) {

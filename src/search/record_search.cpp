@@ -51,20 +51,6 @@ std::string readField(platform::RecordFile& data, FileSlot slot, int recordNumbe
   return text;
 }
 
-// Fields 1..fieldCount of one record into fieldValues[slot], in one pass.
-void readWholeRecord(platform::RecordFile& data, FileSlot slot, int recordNumber) {
-  Workspace& w = ws();
-  store::requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber)));
-  std::vector<uint8_t> bytes;
-  for (int i = 1; i <= store::definedFields(slot); ++i) {
-    const size_t width = w.fieldDefs[slot][i].width;
-    bytes.assign(width + 1, 0);
-    store::requireOk(platform::readRecords(data, bytes.data(), static_cast<int>(bytes.size())));
-    const size_t length = std::min<size_t>(bytes[0], width);
-    w.fieldValues[slot][i].assign(reinterpret_cast<const char*>(&bytes[1]), length);
-  }
-}
-
 void appendFound(int recordNumber) {
   Workspace& w = ws();
   if (w.displayCount >= kMaxRecords) return;
@@ -107,7 +93,7 @@ void searchByExpression(FileSlot slot, const std::string& request, bool conditio
   }
   for (int p = 1; p <= store::indexedCount(slot); ++p) {
     const int r = recordNumberAt(slot, p);
-    readWholeRecord(data.file, slot, r);
+    readRecordFields(data.file, slot, r);
     if (evaluateRequest(parsed, slot)) appendFound(r);
   }
   const int code = platform::closeFile(data.file);

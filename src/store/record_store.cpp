@@ -98,6 +98,15 @@ int firstFreeRecordNumber(FileSlot slot) {
   return 0;  // all 1000 in use: the add command never gets here
 }
 
+void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber) {
+  if (recordNumber < 1 || recordNumber > kMaxRecords) ioErrorExit();
+  requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber)));
+  std::vector<uint8_t> bytes(storedRecordBytes(slot));
+  // Fewer bytes than a whole record (a place beyond the end) is a failure.
+  requireOk(platform::readRecords(data, bytes.data(), static_cast<int>(bytes.size())));
+  decodeRecord(slot, bytes);
+}
+
 void loadRecord(FileSlot slot, int pos) {
   const int r = recordNumberAt(slot, pos);
 
@@ -105,12 +114,8 @@ void loadRecord(FileSlot slot, int pos) {
   int code = platform::openForReading(data.file);
   if (code == platform::kIoNotFound) code = platform::createFile(data.file);
   requireOk(code);
-  requireOk(platform::seekRecord(data.file, recordOffset(slot, r)));
-  std::vector<uint8_t> bytes(storedRecordBytes(slot));
-  // Fewer bytes than a whole record (a place beyond the end) is a failure.
-  requireOk(platform::readRecords(data.file, bytes.data(), static_cast<int>(bytes.size())));
+  readRecordFields(data.file, slot, r);
   requireOk(platform::closeFile(data.file));
-  decodeRecord(slot, bytes);
 
   ScopedRecordFile comments(commentFileName(slot), sizeof(CommentPage));
   openComments(comments);

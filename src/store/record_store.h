@@ -17,6 +17,11 @@ int firstFreeRecordNumber(FileSlot slot);
 // comment page into commentBuffer.
 void loadRecord(FileSlot slot, int pos);
 
+// Reads fields 1..fieldCount of record number r from the open data file into
+// fieldValues[slot]. A number outside 1..1000, or a record beyond the end of
+// the file, ends in ioErrorExit.
+void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber);
+
 // Stores fieldValues[slot] and commentBuffer. mode 0 adds a record at the
 // lowest free number and appends it to the index (pos becomes the new last
 // position; the caller passes the old recordCount); modes 1 and 2 rewrite
