@@ -15,12 +15,6 @@ namespace {
 
 using platform::Key;
 
-class Printing : public ::testing::Test {
- protected:
-  void SetUp() override { platform::closePrinter(); }
-  void TearDown() override { platform::closePrinter(); }
-};
-
 void people() {
   fixture::define(0, "People", {{"Name", 10}, {"same", 10}, {"City", 8}});
   fixture::addRecords(0, {{"Ann", "Lee", "Oslo"}, {"Bob", "", "Rome"}, {"Cy", "Ng", "Bergen"}});
@@ -37,7 +31,7 @@ std::string crlf(const std::string& text = "") {
   return text + "\r\n";
 }
 
-TEST_F(Printing, OptionsScreenAndEscapeBackToTheList) {
+TEST(Printing, OptionsScreenAndEscapeBackToTheList) {
   Scenario s;
   people();
   toPrintingOptions(s).run();
@@ -76,7 +70,7 @@ std::string whole(const std::string& name, const std::string& same, const std::s
          crlf("            City: " + pad(city, 8)) + kRule;
 }
 
-class PrintingChoice : public Printing, public ::testing::WithParamInterface<ChoiceCase> {};
+class PrintingChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(PrintingChoice, PrintsTheListedRecordsAndRestoresTheList) {
   Scenario s;
@@ -118,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"Exit", {keys::Down, keys::Down, keys::Down, keys::Down, keys::Enter}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Printing, ListOnlyPrintsTheSortFieldInTheSortedOrder) {
+TEST(Printing, ListOnlyPrintsTheSortFieldInTheSortedOrder) {
   Scenario s;
   people();
   // Alt-S, City (the menu offers Name, City, Exit), then Alt-P, List only.
@@ -131,7 +125,7 @@ TEST_F(Printing, ListOnlyPrintsTheSortFieldInTheSortedOrder) {
                                    crlf(indent + "Rome") + "\f");
 }
 
-TEST_F(Printing, FailingPrinterShowsTheMessageThenTheList) {
+TEST(Printing, FailingPrinterShowsTheMessageThenTheList) {
   Scenario s;
   people();
   platform::setPrinterFailure(true);
@@ -142,7 +136,7 @@ TEST_F(Printing, FailingPrinterShowsTheMessageThenTheList) {
   EXPECT_EQ(s.printerOutput(), "");
 }
 
-TEST_F(Printing, EscapeDuringThePrintEndsItWithAFormFeed) {
+TEST(Printing, EscapeDuringThePrintEndsItWithAFormFeed) {
   Scenario s;
   people();
   toPrintingOptions(s).press({keys::Enter}).typeAhead({keys::Esc}).run();

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 #include "platform/program_exit.h"
 
 namespace filora::test::fixture {
@@ -40,6 +41,8 @@ Sandbox::Sandbox() {
   resetWorkspace();
   platform::clearFileFaults();
   platform::setFreeSpaceOverride(std::nullopt);
+  platform::closePrinter();  // the next write opens LPT1 in this directory
+  platform::setPrinterFailure(false);
   platform::attachBackend(&backend_);
   platform::resetConsole();
 }
@@ -47,6 +50,8 @@ Sandbox::Sandbox() {
 Sandbox::~Sandbox() {
   platform::clearFileFaults();
   platform::setFreeSpaceOverride(std::nullopt);
+  platform::setPrinterFailure(false);
+  platform::closePrinter();
   platform::attachBackend(nullptr);
   resetWorkspace();
 }

@@ -49,6 +49,7 @@ Scenario::Scenario() {
   writeFileBytes("file10.dat", "");
   platform::clearFileFaults();
   platform::setFreeSpaceOverride(std::nullopt);
+  platform::closePrinter();  // the program opens LPT1 in this directory
   platform::setPrinterFailure(false);
 }
 
@@ -57,6 +58,7 @@ Scenario::~Scenario() {
   platform::clearFileFaults();
   platform::setFreeSpaceOverride(std::nullopt);
   platform::setPrinterFailure(false);
+  platform::closePrinter();
   platform::attachBackend(nullptr);
 }
 

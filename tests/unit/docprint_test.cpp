@@ -18,14 +18,6 @@ using platform::Key;
 
 class Docprint : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::closePrinter();
-    platform::setPrinterFailure(false);
-  }
-  void TearDown() override {
-    platform::setPrinterFailure(false);
-    platform::closePrinter();
-  }
   // Runs docprint with these keys; every key must be used.
   int run(std::initializer_list<Key> keys) {
     for (Key k : keys) box.backend().pushKey(k);

@@ -46,12 +46,7 @@ struct EditResult {
 
 class FieldEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::attachBackend(&backend);
-    platform::closePrinter();
-    platform::setPrinterFailure(false);
-  }
-  void TearDown() override { platform::closePrinter(); }
+  void SetUp() override { platform::attachBackend(&backend); }
 
   void press(const std::vector<KeyStep>& steps) {
     for (const KeyStep& s : steps) {

@@ -16,14 +16,6 @@ namespace filora::test {
 
 class PrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::closePrinter();  // the next write opens LPT1 in this test's directory
-    platform::setPrinterFailure(false);
-  }
-  void TearDown() override {
-    platform::setPrinterFailure(false);
-    platform::closePrinter();
-  }
   static std::string printed() { return readFileBytes("LPT1"); }
   fixture::Sandbox box;
 };

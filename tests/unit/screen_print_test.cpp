@@ -18,14 +18,6 @@ namespace {
 
 class ScreenPrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::closePrinter();  // the next write opens LPT1 in this test's directory
-    platform::setPrinterFailure(false);
-  }
-  void TearDown() override {
-    platform::setPrinterFailure(false);
-    platform::closePrinter();
-  }
   static void put(int x, int y, uint8_t attr, std::string_view text) {
     platform::setTextAttr(attr);
     writeAt(x, y, text);
