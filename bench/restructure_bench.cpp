@@ -9,9 +9,9 @@
 #include <string>
 
 #include "define/restructure.h"
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/headless_backend.h"
-#include "shell/workspace.h"
 
 namespace {
 
@@ -41,21 +41,21 @@ struct Database {
   // Back to the layout the benchmark starts from.
   void reset() {
     filora::Workspace& w = ws();
-    w.fieldCount[0] = kFields;
-    w.fieldDefs[0][0].setName(" Bench     ");
+    w.db[0].fieldCount = kFields;
+    w.db[0].fieldDefs[0].setName(" Bench     ");
     for (int i = 1; i <= kFields; ++i) {
-      w.fieldDefs[0][i] = {};
-      w.fieldDefs[0][i].setName("Field" + std::to_string(i));
-      w.fieldDefs[0][i].width = kWidth;
+      w.db[0].fieldDefs[i] = {};
+      w.db[0].fieldDefs[i].setName("Field" + std::to_string(i));
+      w.db[0].fieldDefs[i].width = kWidth;
     }
-    w.recordLength[0] = filora::computeRecordLength(0);
-    w.recordCount[0] = kRecords;
-    for (int r = 1; r <= kRecords; ++r) w.recordIndex[0][r] = static_cast<uint16_t>(r);
+    w.db[0].recordLength = filora::computeRecordLength(0);
+    w.db[0].recordCount = kRecords;
+    for (int r = 1; r <= kRecords; ++r) w.db[0].recordIndex[r] = static_cast<uint16_t>(r);
     std::ofstream data("file1.dat", std::ios::binary | std::ios::trunc);
-    const std::string record(w.recordLength[0], 'x');
+    const std::string record(w.db[0].recordLength, 'x');
     for (int r = 0; r < kRecords; ++r) data << record;
     std::ofstream def("file1.def", std::ios::binary | std::ios::trunc);
-    def.write(reinterpret_cast<const char*>(w.fieldDefs[0].data()),
+    def.write(reinterpret_cast<const char*>(w.db[0].fieldDefs.data()),
               static_cast<std::streamsize>((kFields + 1) * sizeof(filora::FieldDef)));
   }
   std::string dir;
@@ -72,7 +72,7 @@ void LengthenOneField(benchmark::State& state) {
     db.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * ws().recordLength[0]);
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * ws().db[0].recordLength);
 }
 BENCHMARK(LengthenOneField)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +81,7 @@ void PlainCopyOfTheDataFile(benchmark::State& state) {
   for (auto _ : state) {
     fs::copy_file("file1.dat", "copy.dat", fs::copy_options::overwrite_existing);
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * ws().recordLength[0]);
+  state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * ws().db[0].recordLength);
 }
 BENCHMARK(PlainCopyOfTheDataFile)->Unit(benchmark::kMillisecond);
 

@@ -65,7 +65,7 @@ void drawCommentScreen(FileSlot slot, std::string_view caption, int screen, Arri
 
   platform::gotoXY(1, 1);
   platform::writeText("Filora! ");
-  if (slot >= 0 && slot < kSlots) platform::writeText(ws().fileTitle[static_cast<size_t>(slot)]);
+  if (slot >= 0 && slot < kSlots) platform::writeText(ws().db[static_cast<size_t>(slot)].fileTitle);
   platform::writeText(" Comments: ");
   platform::writeText(caption.substr(0, kCaptionChars));
   writeAt(75, 1, "Pg." + std::to_string(screen));
@@ -114,7 +114,7 @@ void editComments(FileSlot slot, std::string_view caption) {
     std::string text = textOf(lineOf(screen, line));
     platform::gotoXY(1, line + kFirstLineRow - 1);
     editCommentLine(text, static_cast<int>(text.size()), kCommentLineMax, ws().insertMode, false,
-                    exitCode, slot);
+                    exitCode);
     storeText(lineOf(screen, line), text);
     switch (exitCode) {
       case 0:  // Up

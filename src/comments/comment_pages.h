@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

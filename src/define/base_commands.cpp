@@ -7,13 +7,13 @@
 
 #include "define/define_helpers.h"
 #include "define/field_chooser.h"
+#include "model/color_schemes.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/confirm_box.h"
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
-#include "shell/startup.h"
 
 namespace filora {
 
@@ -26,13 +26,13 @@ void chooseSearchFields() {
   const FileSlot slot = w.currentSlot;
   // The limit of ten counts this slot's flags, whatever list was built last.
   w.searchFieldCount = 0;
-  for (int i = 1; i <= std::min<int>(w.fieldCount[slot], kMaxFields); ++i) {
-    const FieldDef& f = w.fieldDefs[slot][i];
+  for (int i = 1; i <= std::min<int>(w.db[slot].fieldCount, kMaxFields); ++i) {
+    const FieldDef& f = w.db[slot].fieldDefs[i];
     if (f.searchField == 1 && !isContinuationName(f.name())) ++w.searchFieldCount;
   }
   const FieldListText text{
       "Filora!        SEARCHES            (F1=Help)",
-      {"File: " + w.fieldDefs[slot][0].name(), "Choose a field", "to be a search field", "",
+      {"File: " + w.db[slot].fieldDefs[0].name(), "Choose a field", "to be a search field", "",
        "Up-Down Arrows", "Toggle with Spacebar", "Escape to exit"}};
   int choice = 1;
   for (;;) {
@@ -53,7 +53,7 @@ void removeBase(FileSlot slot) {
   platform::clearScreen();
   writeAt(15, 2, "WARNING");
   writeAt(1, 5, " If you choose YES, Entire ");
-  writeAt(1, 6, " " + w.fileTitle[slot] + " file will be erased ");
+  writeAt(1, 6, " " + w.db[slot].fileTitle + " file will be erased ");
   writeAt(1, 8, "            Remove base?");
   writeAt(1, 10, "         <Y>es     <N>o");
   const bool yes = askKey("YN", 13) == 'Y' && askYesNo("REMOVE BASE?", 13);
@@ -63,7 +63,7 @@ void removeBase(FileSlot slot) {
     return;
   }
 
-  w.fileTitle[slot] = defaultTitle(slot);
+  w.db[slot].fileTitle = defaultTitle(slot);
   std::array<platform::RecordFile, 4> files;
   platform::bindFile(files[0], dataFileName(slot), 1);
   platform::bindFile(files[1], definitionFileName(slot), sizeof(FieldDef));
@@ -73,9 +73,9 @@ void removeBase(FileSlot slot) {
     if (platform::createFile(f) != platform::kIoOk) ioErrorExit();
   for (platform::RecordFile& f : files)
     if (platform::closeFile(f) != platform::kIoOk) ioErrorExit();
-  w.recordCount[slot] = 0;
-  w.recordLength[slot] = 0;
-  w.fieldCount[slot] = 0;
+  w.db[slot].recordCount = 0;
+  w.db[slot].recordLength = 0;
+  w.db[slot].fieldCount = 0;
   setCursor(false);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Definition records of a slot that may be read, whatever fieldCount holds.
 int usableFieldCount(FileSlot slot) {
-  return std::clamp<int>(ws().fieldCount[slot], 0, kMaxFields);
+  return std::clamp<int>(ws().db[slot].fieldCount, 0, kMaxFields);
 }
 
 // The hint rows take at most 79 characters so that nothing scrolls them.
@@ -73,14 +73,14 @@ bool isContinuationName(std::string_view name) {
 int countSearchFields(FileSlot slot) {
   int count = 0;
   for (int i = 1; i <= usableFieldCount(slot); ++i) {
-    const FieldDef& f = ws().fieldDefs[slot][i];
+    const FieldDef& f = ws().db[slot].fieldDefs[i];
     if (f.searchField != 0 && !isContinuationName(f.name())) ++count;
   }
   return std::min(count, 255);
 }
 
 int linesUsed(FileSlot slot) {
-  const FieldDef& last = ws().fieldDefs[slot][usableFieldCount(slot)];
+  const FieldDef& last = ws().db[slot].fieldDefs[usableFieldCount(slot)];
   // 16-bit arithmetic, as the layout was always measured.
   const auto span = static_cast<int16_t>(last.valueColumn + last.width - 2);
   return static_cast<int16_t>(last.valueRow + span / 80 - 2);
@@ -129,7 +129,7 @@ std::string askText(int x, int y, int maxLength, int helpTopic) {
   platform::gotoXY(x, y);
   std::string answer;
   uint8_t exitCode = 0;
-  editField(answer, 0, maxLength, w.insertMode, true, exitCode, w.currentSlot, helpTopic);
+  editField(answer, 0, maxLength, w.insertMode, true, exitCode, helpTopic);
   setTextColors();
   trimBlanks(answer);
   return answer;

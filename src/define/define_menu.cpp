@@ -10,7 +10,7 @@
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
-#include "shell/menus.h"
+#include "search/search_fields.h"
 
 namespace filora {
 namespace {
@@ -27,7 +27,7 @@ void drawMenu(FileSlot slot) {
   setColors(w.labelColor, w.backColor);
   platform::clearScreen();
   writeAt(37, 1, "Filora!");
-  writeAt(29, 6, "Define File Menu for " + w.fileTitle[slot]);
+  writeAt(29, 6, "Define File Menu for " + w.db[slot].fileTitle);
   platform::setForeground(13);
   writeAt(29, 8, "(Esc = Exit     F1 = Help)");
   setColors(w.textColor, w.backColor);
@@ -36,7 +36,7 @@ void drawMenu(FileSlot slot) {
 
 // Why the item cannot run on this layout; nullptr when it can.
 const char* refusal(FileSlot slot, int item) {
-  const int fields = ws().fieldCount[slot];
+  const int fields = ws().db[slot].fieldCount;
   switch (item) {
     case Titles:
     case Insert:

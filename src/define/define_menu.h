@@ -2,7 +2,7 @@
 // search fields, Remove Base and the colour choice.
 #pragma once
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

@@ -13,9 +13,9 @@ std::vector<std::string> fieldItems(FileSlot slot, bool skipContinuations,
                                     std::vector<int>& numbers) {
   numbers.clear();
   std::vector<std::string> items;
-  const int count = std::clamp<int>(ws().fieldCount[slot], 0, kMaxFields);
+  const int count = std::clamp<int>(ws().db[slot].fieldCount, 0, kMaxFields);
   for (int i = 1; i <= count; ++i) {
-    std::string name = ws().fieldDefs[slot][i].name();
+    std::string name = ws().db[slot].fieldDefs[i].name();
     if (skipContinuations && isContinuationName(name)) continue;
     if (name.size() < 16) name.resize(16, ' ');
     items.push_back(name);

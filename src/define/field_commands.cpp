@@ -17,11 +17,11 @@ namespace filora {
 namespace {
 
 int fieldCountOf(FileSlot slot) {
-  return std::clamp<int>(ws().fieldCount[slot], 0, kMaxFields);
+  return std::clamp<int>(ws().db[slot].fieldCount, 0, kMaxFields);
 }
 
 std::string fileLine(FileSlot slot) {
-  return "File: " + ws().fieldDefs[slot][0].name();
+  return "File: " + ws().db[slot].fieldDefs[0].name();
 }
 
 // The black-on-light-grey panel of columns 1..30, rows 10..15.
@@ -33,7 +33,7 @@ void drawPanel() {
 }
 
 // A white-on-black bar at (1, row) and the field editor on it in plain mode.
-std::string askOnBar(FileSlot slot, int row, int cells, std::string initial, int helpTopic) {
+std::string askOnBar(int row, int cells, std::string initial, int helpTopic) {
   Workspace& w = ws();
   setColors(15, 0);
   writeAt(1, row, std::string(static_cast<size_t>(cells), ' '));
@@ -41,7 +41,7 @@ std::string askOnBar(FileSlot slot, int row, int cells, std::string initial, int
   initial.resize(std::min(initial.size(), static_cast<size_t>(cells)));
   uint8_t exitCode = 0;
   const int length = static_cast<int>(initial.size());
-  editField(initial, length, cells, w.insertMode, true, exitCode, slot, helpTopic);
+  editField(initial, length, cells, w.insertMode, true, exitCode, helpTopic);
   setColors(0, 15);
   return initial;
 }
@@ -49,7 +49,7 @@ std::string askOnBar(FileSlot slot, int row, int cells, std::string initial, int
 // Rows of fields from..fieldCount move by delta on the entry form.
 void moveFields(FileSlot slot, int from, int delta) {
   for (int j = std::max(from, 1); j <= fieldCountOf(slot); ++j) {
-    FieldDef& f = ws().fieldDefs[slot][j];
+    FieldDef& f = ws().db[slot].fieldDefs[j];
     f.labelRow = static_cast<uint8_t>(f.labelRow + delta);
     f.valueRow = static_cast<uint8_t>(f.valueRow + delta);
   }
@@ -58,7 +58,7 @@ void moveFields(FileSlot slot, int from, int delta) {
 // Asks for a new width on the panel until the answer is usable. Returns 0
 // when the command should leave without change.
 enum class WidthChange { Longer, Shorter };
-int askNewWidth(FileSlot slot, const FieldDef& field, WidthChange change) {
+int askNewWidth(const FieldDef& field, WidthChange change) {
   const int old = field.width;
   const int c = field.valueColumn;
   const int endColumn = (old + c - 1) % 80;
@@ -73,7 +73,7 @@ int askNewWidth(FileSlot slot, const FieldDef& field, WidthChange change) {
     writeLine("old length: " + std::to_string(old));
     writeLine("old length ends at column: " + std::to_string(endColumn == 0 ? 80 : endColumn));
     writeLine("Enter new length: " + range);
-    std::string answer = askOnBar(slot, 13, 3, "", helpTopic);
+    std::string answer = askOnBar(13, 3, "", helpTopic);
     trimBlanks(answer);
     if (answer.empty()) return 0;
     int32_t value = 0;
@@ -87,7 +87,7 @@ int askNewWidth(FileSlot slot, const FieldDef& field, WidthChange change) {
 // The new-field dialog of Insert Field; false when it ends without a field.
 bool askNewField(FileSlot slot, int k, FieldDef& field) {
   Workspace& w = ws();
-  const FieldDef& before = w.fieldDefs[slot][k];
+  const FieldDef& before = w.db[slot].fieldDefs[k];
   int startRow = before.labelRow;
   if (before.name() == "same" && before.valueRow == before.labelRow + 3) startRow += 3;
   int s = startRow - 3;
@@ -110,7 +110,7 @@ bool askNewField(FileSlot slot, int k, FieldDef& field) {
   platform::gotoXY(1, 5);
 
   if (isContinuationName(name)) {
-    placeContinuation(field, w.fieldDefs[slot][k - 1], s);
+    placeContinuation(field, w.db[slot].fieldDefs[k - 1], s);
   } else {
     field.setName(name);
     const int width = askFieldWidth(6, 1, 255);
@@ -139,13 +139,13 @@ void renameField(FileSlot slot) {
   for (;;) {
     const int k = chooseField(slot, text, true, 12, choice);
     if (k == 0) break;
-    FieldDef& field = w.fieldDefs[slot][k];
+    FieldDef& field = w.db[slot].fieldDefs[k];
     drawPanel();
     for (;;) {
       setColors(0, 15);
       writeAt(1, 10, "old title: " + field.name());
       writeAt(1, 11, "Enter new title: ");
-      const std::string answer = askOnBar(slot, 13, 16, field.name(), 12);
+      const std::string answer = askOnBar(13, 16, field.name(), 12);
       std::string trimmed = answer;
       trimBlanks(trimmed);
       if (trimmed == "same") {
@@ -171,7 +171,7 @@ void insertField(FileSlot slot) {
                             false, 14, choice);
   if (k == 0) return;
   drawDialogScreen("Filora!       INSERT FIELD         (F1 = Help)",
-                   "For file " + w.fileTitle[slot]);
+                   "For file " + w.db[slot].fileTitle);
   FieldDef field;
   if (!askNewField(slot, k, field)) {
     platform::wholeScreenWindow();
@@ -190,11 +190,11 @@ void insertField(FileSlot slot) {
   platform::wholeScreenWindow();
   if (!ok) return;
   const int n = fieldCountOf(slot) + 1;
-  w.fieldCount[slot] = static_cast<int16_t>(n);
-  for (int j = n; j >= k + 1; --j) w.fieldDefs[slot][j] = w.fieldDefs[slot][j - 1];
+  w.db[slot].fieldCount = static_cast<int16_t>(n);
+  for (int j = n; j >= k + 1; --j) w.db[slot].fieldDefs[j] = w.db[slot].fieldDefs[j - 1];
   moveFields(slot, k + 1, rows);
-  w.fieldDefs[slot][k] = field;
-  w.recordLength[slot] = computeRecordLength(slot);
+  w.db[slot].fieldDefs[k] = field;
+  w.db[slot].recordLength = computeRecordLength(slot);
   saveDefinition(slot);
 }
 
@@ -206,13 +206,13 @@ void lengthenField(FileSlot slot) {
                                           {fileLine(slot), "Choose field to make longer"}},
                             false, 18, choice);
   if (k == 0) return;
-  FieldDef& field = w.fieldDefs[slot][k];
+  FieldDef& field = w.db[slot].fieldDefs[k];
   if (field.width >= 255) {
     showMessage("Field already 255 chars.");
     return;
   }
   const int old = field.width, c = field.valueColumn;
-  const int width = askNewWidth(slot, field, WidthChange::Longer);
+  const int width = askNewWidth(field, WidthChange::Longer);
   if (width == 0) return;
   const int extra = (c + width - 2) / 80 - (old + c - 2) / 80;
   if (linesUsed(slot) + extra > kLayoutLines) {
@@ -222,9 +222,9 @@ void lengthenField(FileSlot slot) {
   bool ok = false;
   lengthenFieldInData(slot, k, width, ok);
   if (!ok) return;
-  w.fieldDefs[slot][k].width = static_cast<uint16_t>(width);
+  w.db[slot].fieldDefs[k].width = static_cast<uint16_t>(width);
   moveFields(slot, k + 1, extra);
-  w.recordLength[slot] = computeRecordLength(slot);
+  w.db[slot].recordLength = computeRecordLength(slot);
   saveDefinition(slot);
 }
 
@@ -237,13 +237,13 @@ void shortenField(FileSlot slot) {
                                            "Choose field to make SHORTER"}},
                             false, 19, choice);
   if (k == 0) return;
-  FieldDef& field = w.fieldDefs[slot][k];
+  FieldDef& field = w.db[slot].fieldDefs[k];
   if (field.width <= 1) {
     showMessage("Field only has 1 char.");
     return;
   }
   const int old = field.width, c = field.valueColumn;
-  const int width = askNewWidth(slot, field, WidthChange::Shorter);
+  const int width = askNewWidth(field, WidthChange::Shorter);
   if (width == 0) return;
   const bool yes = askYesNo("Make Field Shorter?", 19);
   setCursor(false);
@@ -252,9 +252,9 @@ void shortenField(FileSlot slot) {
   bool ok = false;
   shortenFieldInData(slot, k, width, ok);
   if (!ok) return;
-  w.fieldDefs[slot][k].width = static_cast<uint16_t>(width);
+  w.db[slot].fieldDefs[k].width = static_cast<uint16_t>(width);
   moveFields(slot, k + 1, -fewer);
-  w.recordLength[slot] = computeRecordLength(slot);
+  w.db[slot].recordLength = computeRecordLength(slot);
   saveDefinition(slot);
 }
 
@@ -275,12 +275,12 @@ void deleteField(FileSlot slot) {
   bool ok = false;
   deleteFieldFromData(slot, k, ok);
   if (!ok) return;
-  const int rows = linesTaken(w.fieldDefs[slot][k]);
+  const int rows = linesTaken(w.db[slot].fieldDefs[k]);
   const int n = fieldCountOf(slot);
-  for (int j = k; j < n; ++j) w.fieldDefs[slot][j] = w.fieldDefs[slot][j + 1];
-  w.fieldCount[slot] = static_cast<int16_t>(n - 1);
+  for (int j = k; j < n; ++j) w.db[slot].fieldDefs[j] = w.db[slot].fieldDefs[j + 1];
+  w.db[slot].fieldCount = static_cast<int16_t>(n - 1);
   moveFields(slot, k, -rows);
-  w.recordLength[slot] = computeRecordLength(slot);
+  w.db[slot].recordLength = computeRecordLength(slot);
   // A new first field is a new key: the index follows it.
   if (k == 1) {
     uint8_t recordsChanged = 0;

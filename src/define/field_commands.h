@@ -5,7 +5,7 @@
 // writes the definition file. A refusal or a full disk leaves all as it was.
 #pragma once
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

@@ -45,14 +45,14 @@ struct Conversion {
 };
 
 int fieldCountOf(FileSlot slot) {
-  return std::clamp<int>(ws().fieldCount[slot], 0, kMaxFields);
+  return std::clamp<int>(ws().db[slot].fieldCount, 0, kMaxFields);
 }
 
 // Bytes that fields from..to take in a stored record.
 int fieldBytes(FileSlot slot, int from, int to) {
   int sum = 0;
   for (int i = std::max(from, 1); i <= std::min(to, kMaxFields); ++i)
-    sum += ws().fieldDefs[slot][i].width + 1;
+    sum += ws().db[slot].fieldDefs[i].width + 1;
   return sum;
 }
 
@@ -107,15 +107,15 @@ void convertRecords(const Conversion& c, const uint8_t* in, uint8_t* out, int re
 void restoreAfterFullDisk(FileSlot slot) {
   showMessage(kFullDisk);
   reloadDefinition(slot);
-  ws().recordLength[slot] = computeRecordLength(slot);
+  ws().db[slot].recordLength = computeRecordLength(slot);
 }
 
 // The one pass behind all five layout changes.
 void runPass(FileSlot slot, const Conversion& c, bool& ok) {
   Workspace& w = ws();
   ok = true;
-  if (w.recordCount[slot] <= 0) {
-    w.recordLength[slot] = computeRecordLength(slot);
+  if (w.db[slot].recordCount <= 0) {
+    w.db[slot].recordLength = computeRecordLength(slot);
     return;
   }
   showPleaseWait();
@@ -129,7 +129,7 @@ void runPass(FileSlot slot, const Conversion& c, bool& ok) {
 
   // Holes are stored records too, so the file's size counts, not the index.
   const int64_t stored = c.oldLength > 0 ? (size + c.oldLength - 1) / c.oldLength : 0;
-  const int64_t records = std::max<int64_t>(stored, w.recordCount[slot]);
+  const int64_t records = std::max<int64_t>(stored, w.db[slot].recordCount);
   const int64_t need = static_cast<int64_t>(c.newLength) * records +
                        static_cast<int64_t>(c.newDefinitionRecords) * sizeof(FieldDef) +
                        kFreeSpaceReserve;
@@ -164,7 +164,7 @@ void runPass(FileSlot slot, const Conversion& c, bool& ok) {
   // The rename replaces the old data in one step: there is never a moment
   // without a whole fileN.dat.
   if (platform::renameFile(out.name, in.name) != kIoOk) abandonPass(in, out);
-  w.recordLength[slot] = computeRecordLength(slot);
+  w.db[slot].recordLength = computeRecordLength(slot);
 }
 
 bool validField(FileSlot slot, int k) {
@@ -213,13 +213,13 @@ void deleteFieldFromData(FileSlot slot, int k, bool& ok) {
 
 void lengthenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
   const int n = fieldCountOf(slot);
-  if (!validField(slot, k) || newWidth <= ws().fieldDefs[slot][k].width || newWidth > 255) {
+  if (!validField(slot, k) || newWidth <= ws().db[slot].fieldDefs[k].width || newWidth > 255) {
     ok = false;
     return;
   }
   Conversion c;
   c.add(StepKind::Copy, fieldBytes(slot, 1, k));
-  c.add(StepKind::Zero, newWidth - ws().fieldDefs[slot][k].width);
+  c.add(StepKind::Zero, newWidth - ws().db[slot].fieldDefs[k].width);
   c.add(StepKind::Copy, fieldBytes(slot, k + 1, n));
   c.newDefinitionRecords = n + 1;
   runPass(slot, c, ok);
@@ -227,14 +227,14 @@ void lengthenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
 
 void shortenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
   const int n = fieldCountOf(slot);
-  if (!validField(slot, k) || newWidth < 1 || newWidth >= ws().fieldDefs[slot][k].width) {
+  if (!validField(slot, k) || newWidth < 1 || newWidth >= ws().db[slot].fieldDefs[k].width) {
     ok = false;
     return;
   }
   Conversion c;
   c.add(StepKind::Copy, fieldBytes(slot, 1, k - 1));
   c.add(StepKind::Cut, newWidth + 1);
-  c.add(StepKind::Drop, ws().fieldDefs[slot][k].width - newWidth);
+  c.add(StepKind::Drop, ws().db[slot].fieldDefs[k].width - newWidth);
   c.add(StepKind::Copy, fieldBytes(slot, k + 1, n));
   c.newDefinitionRecords = n + 1;
   runPass(slot, c, ok);
@@ -254,7 +254,7 @@ void saveDefinition(FileSlot slot) {
     ioErrorExit();
   };
   if (platform::createFile(f) != kIoOk) fail();
-  if (platform::writeRecords(f, ws().fieldDefs[slot].data(), fieldCountOf(slot) + 1) != kIoOk)
+  if (platform::writeRecords(f, ws().db[slot].fieldDefs.data(), fieldCountOf(slot) + 1) != kIoOk)
     fail();
   if (platform::closeFile(f) != kIoOk) fail();
   if (platform::renameFile(f.name, definitionFileName(slot)) != kIoOk) fail();
@@ -272,11 +272,11 @@ void reloadDefinition(FileSlot slot) {
     ioErrorExit();
   }
   if (platform::closeFile(f) != kIoOk) ioErrorExit();
-  std::copy_n(records.begin(), read, w.fieldDefs[slot].begin());
-  w.fieldCount[slot] = static_cast<int16_t>(read > 0 ? read - 1 : 0);
+  std::copy_n(records.begin(), read, w.db[slot].fieldDefs.begin());
+  w.db[slot].fieldCount = static_cast<int16_t>(read > 0 ? read - 1 : 0);
   // The same repairs as at start-up: no width beyond 255, exactMatch 0 or 1.
-  for (int i = 1; i <= w.fieldCount[slot]; ++i) {
-    FieldDef& d = w.fieldDefs[slot][i];
+  for (int i = 1; i <= w.db[slot].fieldCount; ++i) {
+    FieldDef& d = w.db[slot].fieldDefs[i];
     d.width = std::min<uint16_t>(d.width, 255);
     if (d.exactMatch > 1) d.exactMatch = 0;
   }

@@ -32,7 +32,7 @@ bool askTitle(FileSlot slot) {
   std::string title = askText(19, 2, 10, 34);
   if (title.empty()) return false;
   title.resize(10, ' ');
-  FieldDef& record = ws().fieldDefs[slot][0];
+  FieldDef& record = ws().db[slot].fieldDefs[0];
   record = FieldDef{};
   record.setName(" " + title);
   return true;
@@ -53,14 +53,14 @@ Outcome askFirstField(WizardRun& run) {
     if (name.empty()) return Outcome::Cancel;
   } while (isContinuationName(name));  // the key field cannot continue another
 
-  FieldDef& field = w.fieldDefs[run.slot][1];
+  FieldDef& field = w.db[run.slot].fieldDefs[1];
   field = FieldDef{};
   field.setName(name);
   writeAt(1, 1, linesLeft(0));
 
   const int width = askFieldWidth(5, 2, 50);
   if (width == 0) {
-    w.fieldCount[run.slot] = static_cast<int16_t>(w.savedFieldCount);
+    w.db[run.slot].fieldCount = static_cast<int16_t>(w.savedFieldCount);
     return Outcome::Cancel;
   }
   field.width = static_cast<uint16_t>(width);
@@ -68,7 +68,7 @@ Outcome askFirstField(WizardRun& run) {
   field.labelRow = 4;
   field.valueColumn = 19;
   field.valueRow = 4;
-  w.fieldCount[run.slot] = 1;
+  w.db[run.slot].fieldCount = 1;
 
   platform::gotoXY(1, 6);
   run.searchCount = 0;
@@ -78,7 +78,7 @@ Outcome askFirstField(WizardRun& run) {
 }
 
 Outcome cancelRun(FileSlot slot) {
-  ws().fieldCount[slot] = static_cast<int16_t>(ws().savedFieldCount);
+  ws().db[slot].fieldCount = static_cast<int16_t>(ws().savedFieldCount);
   return Outcome::Cancel;
 }
 
@@ -92,7 +92,7 @@ Next askAnother(FileSlot slot, const char* question) {
   platform::writeText(question);
   switch (askKey("YNC", 36)) {
     case 'Y':
-      ++ws().fieldCount[slot];
+      ++ws().db[slot].fieldCount;
       return Next::Another;
     case 'N':
       return Next::Save;
@@ -109,7 +109,7 @@ bool layoutFull(int s, int fields) {
 // The name of field n; "" when left empty. Refuses a continuation where
 // none may stand.
 std::string askFieldName(const WizardRun& run, int n) {
-  const FieldDef& previous = ws().fieldDefs[run.slot][n - 1];
+  const FieldDef& previous = ws().db[run.slot].fieldDefs[n - 1];
   const char* note = n == 2 ? "[Cannot use \"same\" in second field]"
                      : previous.exactMatch == 1
                          ? "[Cannot use \"same\" after previous \"exact match\"]"
@@ -142,7 +142,7 @@ Outcome endOnEmptyName(const WizardRun& run) {
     answer = askKey("YN", 37);
   }
   if (answer == 'Y') {
-    --ws().fieldCount[run.slot];
+    --ws().db[run.slot].fieldCount;
     return Outcome::Save;
   }
   return cancelRun(run.slot);
@@ -159,12 +159,12 @@ FieldResult askOneField(WizardRun& run, int n) {
     if (name.empty())
       return endOnEmptyName(run) == Outcome::Save ? FieldResult::Save : FieldResult::Cancel;
 
-    FieldDef& field = w.fieldDefs[run.slot][n];
+    FieldDef& field = w.db[run.slot].fieldDefs[n];
     writeAt(1, 1, linesLeft(run.s));
     platform::gotoXY(1, 5);
     const bool continuation = isContinuationName(name);
     if (continuation) {
-      placeContinuation(field, w.fieldDefs[run.slot][n - 1], run.s);
+      placeContinuation(field, w.db[run.slot].fieldDefs[n - 1], run.s);
     } else {
       field = FieldDef{};
       field.setName(name);
@@ -183,7 +183,7 @@ FieldResult askOneField(WizardRun& run, int n) {
       platform::writeText("<R>edo field <S>ave record <C>ancel");
       const char answer = askKey("RSC", 40);
       if (answer == 'S') {
-        --w.fieldCount[run.slot];
+        --w.db[run.slot].fieldCount;
         return FieldResult::Save;
       }
       if (answer == 'C') {
@@ -202,7 +202,7 @@ Outcome askFurtherFields(WizardRun& run) {
   Workspace& w = ws();
   const FileSlot slot = run.slot;
   run.s = linesUsed(slot);
-  if (layoutFull(run.s, w.fieldCount[slot] + 1)) {
+  if (layoutFull(run.s, w.db[slot].fieldCount + 1)) {
     showHintLines(kHintLineLimit1, kHintLineLimit2);
     writeLine("additional line space not available");
     platform::writeText("Press any key to continue");
@@ -213,11 +213,11 @@ Outcome askFurtherFields(WizardRun& run) {
 
   Next next = askAnother(slot, "Add a field?  <Y>es   <N>o  <C>ancel");
   while (next == Next::Another) {
-    const int n = w.fieldCount[slot];
+    const int n = w.db[slot].fieldCount;
     platform::clearScreen();
     if (layoutFull(run.s, n)) {
       showHintLines(kHintLineLimit1, kHintLineLimit2);
-      --w.fieldCount[slot];
+      --w.db[slot].fieldCount;
       writeLine("additional line space not available");
       writeLine("Record will be saved");
       platform::writeText("press any key...");
@@ -243,17 +243,17 @@ Outcome askFurtherFields(WizardRun& run) {
 
 void addFields(FileSlot slot) {
   Workspace& w = ws();
-  w.savedFieldCount = w.fieldCount[slot];
+  w.savedFieldCount = w.db[slot].fieldCount;
   platform::wholeScreenWindow();
   setColors(w.textColor, w.backColor);
   platform::clearScreen();
   drawDialogScreen("Filora!       ADD FIELDS        (F1 = Help)",
-                   w.fieldCount[slot] > 0 ? "For file " + w.fileTitle[slot] : "NEW FILE");
+                   w.db[slot].fieldCount > 0 ? "For file " + w.db[slot].fileTitle : "NEW FILE");
 
   WizardRun run;
   run.slot = slot;
   Outcome outcome = Outcome::Save;
-  if (w.fieldCount[slot] == 0) {
+  if (w.db[slot].fieldCount == 0) {
     outcome = askTitle(slot) ? askFirstField(run) : Outcome::Cancel;
     run.changed = true;
   }
@@ -264,9 +264,9 @@ void addFields(FileSlot slot) {
     appendFieldsToData(slot, ok);
     if (ok) saveDefinition(slot);
     // Also after a failed widening: the definition was reloaded, title too.
-    w.fileTitle[slot] = w.fieldDefs[slot][0].name();
+    w.db[slot].fileTitle = w.db[slot].fieldDefs[0].name();
   } else {
-    w.fieldCount[slot] = static_cast<int16_t>(w.savedFieldCount);
+    w.db[slot].fieldCount = static_cast<int16_t>(w.savedFieldCount);
   }
   platform::wholeScreenWindow();
 }

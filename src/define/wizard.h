@@ -3,7 +3,7 @@
 // stored records and rewrites the definition file.
 #pragma once
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "comments/comment_pages.h"
 #include "platform/console.h"
 #include "screen/field_editor.h"
 #include "screen/message.h"
@@ -32,7 +33,7 @@ void drawForm(FileSlot slot, int mode) {
   setColors(w.lineColor, w.backColor);
   platform::clearScreen();
   platform::gotoXY(1, 1);
-  platform::writeText("Filora!  " + w.fileTitle[slot] + ":");
+  platform::writeText("Filora!  " + w.db[slot].fileTitle + ":");
   setColors(w.textColor, platform::isMonochrome() ? w.backColor : 3);
   if (mode == kAddMode)
     platform::writeLineEnd();
@@ -46,8 +47,8 @@ void drawForm(FileSlot slot, int mode) {
   writeAt(30, 3, "[ F10 to Accept ]");
 
   setColors(w.labelColor, w.backColor);
-  for (int i = 1; i <= w.fieldCount[slot]; ++i) {
-    const FieldDef& f = w.fieldDefs[slot][i];
+  for (int i = 1; i <= w.db[slot].fieldCount; ++i) {
+    const FieldDef& f = w.db[slot].fieldDefs[i];
     const std::string name = f.name();
     if (name == "same") continue;
     const size_t pad = name.size() < 16 ? 16 - name.size() : 0;
@@ -57,21 +58,21 @@ void drawForm(FileSlot slot, int mode) {
 
 void writeValues(FileSlot slot, int mode) {
   Workspace& w = ws();
-  for (int i = 1; i <= w.fieldCount[slot]; ++i) {
-    const FieldDef& f = w.fieldDefs[slot][i];
+  for (int i = 1; i <= w.db[slot].fieldCount; ++i) {
+    const FieldDef& f = w.db[slot].fieldDefs[i];
     platform::gotoXY(f.valueColumn, f.valueRow);
     if (mode == kSearchEditMode) {
       showFieldWithHighlights(slot, i);
     } else {
       setColors(w.textColor, w.backColor);
-      platform::writeText(w.fieldValues[slot][i]);
+      platform::writeText(w.db[slot].fieldValues[i]);
     }
   }
 }
 
 void emptyRecord(FileSlot slot) {
   Workspace& w = ws();
-  for (int i = 1; i <= w.fieldCount[slot]; ++i) w.fieldValues[slot][i].clear();
+  for (int i = 1; i <= w.db[slot].fieldCount; ++i) w.db[slot].fieldValues[i].clear();
   for (auto& line : w.commentBuffer.lines) line[0] = 0;
 }
 
@@ -79,7 +80,7 @@ void emptyRecord(FileSlot slot) {
 
 void showFieldWithHighlights(FileSlot slot, int field) {
   Workspace& w = ws();
-  const std::string& text = w.fieldValues[slot][field];
+  const std::string& text = w.db[slot].fieldValues[field];
   const platform::WindowRect win = platform::currentWindow();
   const int startX = win.x1 + platform::whereX() - 1, startY = win.y1 + platform::whereY() - 1;
   setColors(w.textColor, w.backColor);
@@ -100,58 +101,58 @@ int listPositionOf(FileSlot slot, int pos) {
   int found = 0;
   const int n = std::clamp(w.displayCount, 0, kMaxRecords);
   for (int j = 1; j <= n; ++j)
-    if (w.displayList[j] == w.recordIndex[slot][pos]) found = j;
+    if (w.displayList[j] == w.db[slot].recordIndex[pos]) found = j;
   return found;
 }
 
 int indexPositionOf(FileSlot slot, int j) {
   const Workspace& w = ws();
   int found = 0;
-  const int n = std::clamp<int>(w.recordCount[slot], 0, kMaxRecords);
+  const int n = std::clamp<int>(w.db[slot].recordCount, 0, kMaxRecords);
   for (int i = 1; i <= n; ++i)
-    if (w.recordIndex[slot][i] == w.displayList[j]) found = i;
+    if (w.db[slot].recordIndex[i] == w.displayList[j]) found = i;
   return found;
 }
 
 void RecordEntryForm(FileSlot& slot, int mode, int& pos, uint8_t& recordsChanged, int startField) {
   Workspace& w = ws();
-  const int fieldCount = std::clamp<int>(w.fieldCount[slot], 1, kMaxFields);
+  const int fieldCount = std::clamp<int>(w.db[slot].fieldCount, 1, kMaxFields);
   for (;;) {
     drawForm(slot, mode);
     if (mode == kAddMode)
       emptyRecord(slot);
     else
       loadRecord(slot, pos);
-    const std::string savedKey = w.fieldValues[slot][1];
+    const std::string savedKey = w.db[slot].fieldValues[1];
     int field = std::clamp(startField, 1, fieldCount);
     uint8_t exitCode = 0;
     bool done = false;
 
     for (;;) {
-      const FieldDef& f = w.fieldDefs[slot][field];
-      std::string buffer = w.fieldValues[slot][field];
+      const FieldDef& f = w.db[slot].fieldDefs[field];
+      std::string buffer = w.db[slot].fieldValues[field];
       writeValues(slot, mode);
       paintCells(f.valueColumn, f.valueRow, f.width, kBarAttr);
       setColors(0, 7);
       platform::gotoXY(f.valueColumn, f.valueRow);
       editField(buffer, static_cast<int>(buffer.size()), f.width, w.insertMode, false, exitCode,
-                slot, kHelpTopic);
+                kHelpTopic, [&] { editComments(slot, w.db[slot].fieldValues[1]); });
       trimBlanks(buffer);
-      w.fieldValues[slot][field] = buffer;
+      w.db[slot].fieldValues[field] = buffer;
 
       const uint8_t normal = static_cast<uint8_t>((w.backColor & 7) * 16 + w.textColor);
       switch (exitCode) {
         case exitcode::Accept:
-          if (w.fieldValues[slot][1].empty()) {
+          if (w.db[slot].fieldValues[1].empty()) {
             showMessage("First field must have data");
             break;
           }
           setColors(w.textColor + 128, w.backColor);
           writeAt(30, 2, "PLEASE WAIT");
-          if (mode == kAddMode) pos = w.recordCount[slot];
+          if (mode == kAddMode) pos = w.db[slot].recordCount;
           saveRecord(slot, mode, pos);
           recordsChanged = 0;
-          if (foldLower(w.fieldValues[slot][1]) != foldLower(savedKey))
+          if (foldLower(w.db[slot].fieldValues[1]) != foldLower(savedKey))
             sortIndexByKey(slot, recordsChanged);
           done = true;
           if (mode == kAddMode) recordsChanged = 1;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

@@ -113,7 +113,7 @@ void drawPageBar(const ListScreen& s) {
   const int pages = (shownCount() - 1) / kListPageLines + 1;
   writeAt(kPageCounterColumn, 3,
           "[Pge " + std::to_string(page) + " of " + std::to_string(pages) + "]    ");
-  writeClipped(2, 3, "Sorted by: " + w.fieldDefs[s.slot][s.sortField].name() + " ");
+  writeClipped(2, 3, "Sorted by: " + w.db[s.slot].fieldDefs[s.sortField].name() + " ");
 }
 
 void drawHeader(const ListScreen& s) {
@@ -122,7 +122,7 @@ void drawHeader(const ListScreen& s) {
   setColors(w.textColor, w.backColor);
   platform::clearScreen();
   platform::setBackground(platform::isMonochrome() ? w.backColor : kCyan);
-  writeClipped(1, 1, w.fileTitle[s.slot] + ": " + std::string(kListKeys));
+  writeClipped(1, 1, w.db[s.slot].fileTitle + ": " + std::string(kListKeys));
   setColors(w.textColor, w.backColor);
   writeClipped(1, 2, s.title);
 }
@@ -188,7 +188,7 @@ void viewField(ListScreen& s, int step) {
   platform::clearToLineEnd();
   // A name too long for the room left of the list is cut, keeping the
   // parentheses and the place where the label ends.
-  const std::string name = w.fieldDefs[s.slot][s.viewField].name();
+  const std::string name = w.db[s.slot].fieldDefs[s.viewField].name();
   const int room = std::max(s.listColumn - 2, 0);
   std::string label = "(" + name + ")";
   if (static_cast<int>(label.size()) > room)
@@ -213,7 +213,7 @@ void showSearchFields(FileSlot slot) {
   for (int i = 1; i <= count; ++i) {
     const int field = w.searchFields[i];
     const std::string name =
-        field >= 1 && field <= fieldTotal(slot) ? w.fieldDefs[slot][field].name() : "";
+        field >= 1 && field <= fieldTotal(slot) ? w.db[slot].fieldDefs[field].name() : "";
     // Kept inside the frame.
     writeAt(22, 10 + i, (std::to_string(i) + "  " + name).substr(0, 28));
   }

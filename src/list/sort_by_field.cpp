@@ -32,7 +32,7 @@ FieldMenu buildFieldMenu(FileSlot slot) {
   const Workspace& w = ws();
   FieldMenu menu;
   for (int i = 1; i <= store::definedFields(slot); ++i) {
-    const std::string name = w.fieldDefs[slot][i].name();
+    const std::string name = w.db[slot].fieldDefs[i].name();
     if (name == "same") continue;
     std::string item = " " + name;
     item.resize(kMenuItemChars, ' ');  // also keeps a long name inside the frame

@@ -18,7 +18,8 @@ FieldSelection chooseFields(FileSlot slot, Layout layout) {
     if (layout == Layout::WholeRecords)
       chosen.print[i] = true;
     else if (!isContinuationField(slot, i))
-      chosen.print[i] = askYesNo("Print " + ws().fieldDefs[slot][i].name() + "?", kPrintHelpTopic);
+      chosen.print[i] =
+          askYesNo("Print " + ws().db[slot].fieldDefs[i].name() + "?", kPrintHelpTopic);
     else if (layout == Layout::SelectedFields)
       chosen.print[i] = i > 1 && chosen.print[i - 1];
     chosen.any = chosen.any || chosen.print[i];

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora::print {
 

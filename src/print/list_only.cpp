@@ -19,7 +19,7 @@ constexpr int kLaterHeaderLines = 5;
 }  // namespace
 
 void printListOnly(FileSlot slot, const std::string& listTitle, int sortField) {
-  const std::string& title = ws().fileTitle[slot];
+  const std::string& title = ws().db[slot].fileTitle;
   PrintRun run(slot, listTitle);
   if (!printLines({"", "", "", title, listTitle, ""}, kNotReady)) return;
   run.pageLines = kFirstHeaderLines;
@@ -30,7 +30,7 @@ void printListOnly(FileSlot slot, const std::string& listTitle, int sortField) {
   for (int j = 1; j <= count; ++j) {
     readListedRecord(run, j);
     const std::string_view value =
-        fieldDefined ? std::string_view(ws().fieldValues[slot][sortField]) : std::string_view();
+        fieldDefined ? std::string_view(ws().db[slot].fieldValues[sortField]) : std::string_view();
     if (!printLines({std::string(kIndent, ' ') + std::string(value.substr(0, kValueChars))},
                     kNotReady))
       return;

@@ -21,7 +21,7 @@ void drawOptionsScreen(FileSlot slot) {
   platform::wholeScreenWindow();
   setColors(w.textColor, w.backColor);
   platform::clearScreen();
-  writeAt(1, 1, ("Filora! " + w.fileTitle[slot]).substr(0, platform::kScreenCols));
+  writeAt(1, 1, ("Filora! " + w.db[slot].fileTitle).substr(0, platform::kScreenCols));
   writeAt(26, 3, "Printing Options");
   drawBox(w.labelColor, 26, 8, 46, 15);
 }

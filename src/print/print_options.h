@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

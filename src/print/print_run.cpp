@@ -66,7 +66,7 @@ bool cancelledByEscape(PrintRun& run) {
 }
 
 bool isContinuationField(FileSlot slot, int field) {
-  return foldLower(ws().fieldDefs[slot][field].name()) == "same";
+  return foldLower(ws().db[slot].fieldDefs[field].name()) == "same";
 }
 
 }  // namespace filora::print

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 #include "store/store_file.h"
 
 namespace filora::print {

@@ -21,12 +21,12 @@ constexpr int kFirstPieceBesideLabel = 62;
 constexpr int kMostPieces = 4;
 
 bool printHeader(const PrintRun& run, const char* message) {
-  return printLines({"", "", ws().fieldDefs[run.slot][0].name(), run.listTitle, ""}, message);
+  return printLines({"", "", ws().db[run.slot].fieldDefs[0].name(), run.listTitle, ""}, message);
 }
 
 // The label, or the indent of a continuation value, and the value in pieces.
 bool printField(FileSlot slot, int field) {
-  const FieldDef& def = ws().fieldDefs[slot][field];
+  const FieldDef& def = ws().db[slot].fieldDefs[field];
   const bool continuation = isContinuationField(slot, field);
   if (!continuation) {
     const std::string name = def.name();
@@ -37,7 +37,7 @@ bool printField(FileSlot slot, int field) {
     if (!printText(std::string(kBesideLabel - 1, ' '), kNotReady)) return false;
   }
 
-  std::string value = ws().fieldValues[slot][field];
+  std::string value = ws().db[slot].fieldValues[field];
   value.resize(std::max<size_t>(def.width, value.size()), ' ');
   size_t start = 0;
   size_t piece = def.valueColumn == kBesideLabel ? kFirstPieceBesideLabel : kLineChars;
@@ -55,7 +55,7 @@ bool printField(FileSlot slot, int field) {
 }  // namespace
 
 int fieldLines(FileSlot slot, int field) {
-  const FieldDef& def = ws().fieldDefs[slot][field];
+  const FieldDef& def = ws().db[slot].fieldDefs[field];
   int extra = 0;
   if (!isContinuationField(slot, field) && def.valueColumn == kOwnLine)
     extra = kLineChars;

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "model/workspace.h"
 #include "print/field_choice.h"
-#include "shell/workspace.h"
 
 namespace filora::print {
 

@@ -23,13 +23,13 @@ std::string headingLine(FileSlot slot, const std::vector<ReportColumn>& columns)
   std::string line;
   for (const ReportColumn& c : columns) {
     line.resize(static_cast<size_t>(c.start), ' ');
-    line += ws().fieldDefs[slot][c.field].name();
+    line += ws().db[slot].fieldDefs[c.field].name();
   }
   return line;
 }
 
 bool printHeader(FileSlot slot, const std::vector<ReportColumn>& columns, const char* message) {
-  return printLines({"", "", ws().fieldDefs[slot][0].name(), "", headingLine(slot, columns), ""},
+  return printLines({"", "", ws().db[slot].fieldDefs[0].name(), "", headingLine(slot, columns), ""},
                     message);
 }
 
@@ -41,7 +41,7 @@ std::vector<ReportColumn> reportColumns(FileSlot slot, const FieldSelection& sel
   for (int i = 1; i <= store::definedFields(slot); ++i) {
     if (!selection.print[i]) continue;
     columns.push_back({i, start});
-    start += columnWidth(ws().fieldDefs[slot][i]);
+    start += columnWidth(ws().db[slot].fieldDefs[i]);
   }
   return columns;
 }
@@ -49,7 +49,7 @@ std::vector<ReportColumn> reportColumns(FileSlot slot, const FieldSelection& sel
 int reportWidth(FileSlot slot, const FieldSelection& selection) {
   int total = 0;
   for (int i = 1; i <= store::definedFields(slot); ++i)
-    if (selection.print[i]) total += columnWidth(ws().fieldDefs[slot][i]);
+    if (selection.print[i]) total += columnWidth(ws().db[slot].fieldDefs[i]);
   return total;
 }
 
@@ -81,8 +81,8 @@ void printTabularReport(FileSlot slot, const FieldSelection& selection) {
     readListedRecord(run, j);
     size_t printed = 0;  // characters on the line so far
     for (const ReportColumn& c : columns) {
-      const std::string text =
-          alignedReportValue(ws().fieldValues[slot][c.field], ws().fieldDefs[slot][c.field].width);
+      const std::string text = alignedReportValue(ws().db[slot].fieldValues[c.field],
+                                                  ws().db[slot].fieldDefs[c.field].width);
       const size_t start = static_cast<size_t>(c.start);
       if (printed < start && !printText(std::string(start - printed, ' '), kNotReady)) return;
       printed = std::max(printed, start);

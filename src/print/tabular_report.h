@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/workspace.h"
 #include "print/field_choice.h"
-#include "shell/workspace.h"
 
 namespace filora::print {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 
-#include "comments/comment_pages.h"
 #include "platform/console.h"
 #include "screen/confirm_box.h"
 #include "screen/help_viewer.h"
@@ -223,7 +223,8 @@ void showHelpTopic(int topic) {
 }
 
 void editLine(std::string& text, int length, int maxLength, uint8_t& insertMode, bool plain,
-              uint8_t& exitCode, FileSlot slot, int helpTopic, const EditorBehaviour& how) {
+              uint8_t& exitCode, int helpTopic, const EditorBehaviour& how,
+              const std::function<void()>& onPageDown) {
   LineEditor ed;
   ed.maxLength = std::clamp(maxLength, 1, kMaxText);
   // The caller's length rules; a text shorter than it is taken as blank-padded.
@@ -300,8 +301,8 @@ void editLine(std::string& text, int length, int maxLength, uint8_t& insertMode,
         leave = true;
       }
     } else if (k.code == scan::PgDn) {
-      if (slot >= 0 && slot < kSlots) {
-        editComments(slot, ws().fieldValues[static_cast<size_t>(slot)][1]);
+      if (onPageDown) {
+        onPageDown();
         setColors(0, 15);
       }
     } else if (k.code == scan::AltP) {
@@ -315,14 +316,15 @@ void editLine(std::string& text, int length, int maxLength, uint8_t& insertMode,
 }  // namespace
 
 void editField(std::string& text, int length, int maxLength, uint8_t& insertMode, bool plain,
-               uint8_t& exitCode, FileSlot slot, int helpTopic) {
-  editLine(text, length, maxLength, insertMode, plain, exitCode, slot, helpTopic, kFieldBehaviour);
+               uint8_t& exitCode, int helpTopic, const std::function<void()>& onPageDown) {
+  editLine(text, length, maxLength, insertMode, plain, exitCode, helpTopic, kFieldBehaviour,
+           onPageDown);
 }
 
 void editCommentLine(std::string& text, int length, int maxLength, uint8_t& insertMode, bool plain,
-                     uint8_t& exitCode, FileSlot slot) {
-  editLine(text, length, maxLength, insertMode, plain, exitCode, slot, kCommentHelpTopic,
-           kCommentBehaviour);
+                     uint8_t& exitCode) {
+  editLine(text, length, maxLength, insertMode, plain, exitCode, kCommentHelpTopic,
+           kCommentBehaviour, {});
 }
 
 }  // namespace filora

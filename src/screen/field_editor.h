@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-
-#include "shell/workspace.h"
 
 namespace filora {
 
@@ -26,16 +25,16 @@ inline constexpr uint8_t Finished = 7;    // Enter in plain mode; the value at e
 // length is the text's current length, maxLength is clamped to 1..255.
 // plain: only Enter (code 7) and Esc (code 2, text emptied) leave.
 // Otherwise the entry form's keys are live: Up/Down/Home/End/F8/F10 leave,
-// F6 asks and deletes, PgDn opens the comment pages of slot, Alt-P prints
-// the screen. helpTopic 1..30: main help file, 31 and above: define help
-// file topic helpTopic - 30. The cursor is hidden on return.
+// F6 asks and deletes, PgDn calls onPageDown (the entry form opens the
+// record's comment pages there), Alt-P prints the screen. helpTopic 1..30: main help file, 31 and
+// above: define help file topic helpTopic - 30. The cursor is hidden on return.
 void editField(std::string& text, int length, int maxLength, uint8_t& insertMode, bool plain,
-               uint8_t& exitCode, FileSlot slot, int helpTopic);
+               uint8_t& exitCode, int helpTopic, const std::function<void()>& onPageDown = {});
 
 // One comment line: no type-over of the whole text; leaves with Up 0,
 // Down/Enter 1, PgUp 3, PgDn 4, Alt-Y 5, Alt-N 6; F1 shows topic 6; Esc,
 // Home, End, F6, F8, F10 and Alt-P do nothing.
 void editCommentLine(std::string& text, int length, int maxLength, uint8_t& insertMode, bool plain,
-                     uint8_t& exitCode, FileSlot slot);
+                     uint8_t& exitCode);
 
 }  // namespace filora

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/help_location.h"
 #include "screen/primitives.h"
-#include "shell/workspace.h"
 
 namespace filora {
 namespace {

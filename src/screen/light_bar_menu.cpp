@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "screen/help_viewer.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
-#include "shell/workspace.h"
+#include "store/definition_file.h"
 
 namespace filora {
 namespace {
@@ -34,7 +35,7 @@ void drawItem(const Menu& m, int i, bool highlighted) {
 void toggleExactSearch(int slot, int choice, int count) {
   Workspace& w = ws();
   if (choice > count - 3) return;
-  FieldDef& f = w.fieldDefs[slot][w.searchFields[choice]];
+  FieldDef& f = w.db[slot].fieldDefs[w.searchFields[choice]];
   setColors(w.labelColor, w.backColor);
   writeAt(20, choice + 8, f.exactMatch == 1 ? " " : "*");
   platform::writeLineEnd();
@@ -47,7 +48,7 @@ void toggleSearchField(int slot, int choice, int count) {
   Workspace& w = ws();
   if (choice > count - 1) return;
   const int field = w.menuFieldNumbers[choice];
-  FieldDef& f = w.fieldDefs[slot][field];
+  FieldDef& f = w.db[slot].fieldDefs[field];
   if (f.searchField == 0 && w.searchFieldCount == 10) {
     showMessage("10 Search fields already");
     return;
@@ -81,7 +82,7 @@ void showLightBarMenu(int& slot, uint8_t color, int column, int topRow, int coun
     setColors(w.labelColor, w.backColor);
     const int marks = std::min(w.menuFieldCount, kMaxMenuItems);
     for (int i = 1; i <= marks; ++i)
-      if (w.fieldDefs[slot][w.menuFieldNumbers[i]].searchField == 1) writeAt(31, i + 2, "*");
+      if (w.db[slot].fieldDefs[w.menuFieldNumbers[i]].searchField == 1) writeAt(31, i + 2, "*");
   }
   for (int i = 1; i <= m.count; ++i) {
     drawItem(m, i, false);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "model/workspace.h"
 #include "platform/console.h"
-#include "shell/workspace.h"
 
 namespace filora {
 

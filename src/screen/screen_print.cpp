@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
-#include "shell/workspace.h"
 
 namespace filora {
 namespace {

@@ -2,7 +2,7 @@
 // "same"; searches look at the whole run.
 #pragma once
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

@@ -31,7 +31,7 @@ void check(int code, OnFailure onFailure, FileSlot slot) {
 // A record number taken from the index; a damaged entry must not send the
 // read to a wild place in the file.
 int recordNumberAt(FileSlot slot, int pos) {
-  const int r = ws().recordIndex[slot][static_cast<size_t>(pos)];
+  const int r = ws().db[slot].recordIndex[static_cast<size_t>(pos)];
   if (r < 1 || r > kMaxRecords) ioErrorExit();
   return r;
 }
@@ -45,7 +45,7 @@ std::string readField(platform::RecordFile& data, FileSlot slot, int recordNumbe
   check(platform::seekRecord(data, at), onFailure, slot);
   uint8_t length = 0;
   check(platform::readRecords(data, &length, 1), onFailure, slot);
-  const int chars = std::min<int>(length, ws().fieldDefs[slot][field].width);
+  const int chars = std::min<int>(length, ws().db[slot].fieldDefs[field].width);
   std::string text(static_cast<size_t>(chars), '\0');
   if (chars > 0) check(platform::readRecords(data, text.data(), chars), onFailure, slot);
   return text;
@@ -62,18 +62,18 @@ void appendFound(int recordNumber) {
 void searchSingleField(platform::RecordFile& data, FileSlot slot, int field,
                        const std::string& request) {
   Workspace& w = ws();
-  const bool exact = w.fieldDefs[slot][field].exactMatch == 1;
+  const bool exact = w.db[slot].fieldDefs[field].exactMatch == 1;
   const int last = lastContinuationField(slot, field);
   for (int p = 1; p <= store::indexedCount(slot); ++p) {
     const int r = recordNumberAt(slot, p);
-    std::string& text = w.fieldValues[slot][field];
+    std::string& text = w.db[slot].fieldValues[field];
     text = readField(data, slot, r, field, OnFailure::IoErrorExit);
     bool found =
         exact ? foldLower(text) == request : foldLower(text).find(request) != std::string::npos;
     // An exact field never looks at its continuation fields.
     for (int i = field + 1; !exact && !found && i <= last; ++i) {
-      w.fieldValues[slot][i] = readField(data, slot, r, i, OnFailure::RuntimeError);
-      found = foldLower(w.fieldValues[slot][i]).find(request) != std::string::npos;
+      w.db[slot].fieldValues[i] = readField(data, slot, r, i, OnFailure::RuntimeError);
+      found = foldLower(w.db[slot].fieldValues[i]).find(request) != std::string::npos;
     }
     if (found) appendFound(r);
   }

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "model/workspace.h"
 #include "platform/files.h"
-#include "shell/workspace.h"
 
 namespace filora {
 

@@ -29,7 +29,7 @@ FieldRun continuationRun(FileSlot slot, int searchFieldNumber) {
 }
 
 bool termInField(FileSlot slot, int field, const std::string& term) {
-  return foldLower(ws().fieldValues[slot][field]).find(term) != std::string::npos;
+  return foldLower(ws().db[slot].fieldValues[field]).find(term) != std::string::npos;
 }
 
 bool termInRecord(FileSlot slot, const std::string& term) {
@@ -51,7 +51,7 @@ bool compareSearchField(FileSlot slot, const RequestNode& node) {
   const FieldRun run = continuationRun(slot, node.field);
   for (int i = run.first; i <= run.last; ++i) {
     int32_t x = 0;
-    if (!parseWholeNumber(trimLower(ws().fieldValues[slot][i]), x)) return false;
+    if (!parseWholeNumber(trimLower(ws().db[slot].fieldValues[i]), x)) return false;
     const bool holds = node.compare == '<'   ? x < node.value
                        : node.compare == '>' ? x > node.value
                                              : x == node.value;

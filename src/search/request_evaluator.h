@@ -2,8 +2,8 @@
 // are in fieldValues[slot]. Terms are substring tests on folded field texts.
 #pragma once
 
+#include "model/workspace.h"
 #include "search/request_parser.h"
-#include "shell/workspace.h"
 
 namespace filora {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 #include "store/key_order.h"
 
 namespace filora {

@@ -34,7 +34,7 @@ Kind kindOf(int choice) {
 
 const FieldDef& searchFieldDef(FileSlot slot, int choice) {
   const Workspace& w = ws();
-  return w.fieldDefs[slot][w.searchFields[static_cast<size_t>(choice)]];
+  return w.db[slot].fieldDefs[w.searchFields[static_cast<size_t>(choice)]];
 }
 
 // Heading, exact marks and the menu; the chosen item.
@@ -43,7 +43,7 @@ int chooseSearchKind(FileSlot slot) {
   setColors(w.textColor, w.backColor);
   platform::wholeScreenWindow();
   platform::clearScreen();
-  writeAt(1, 1, "Filora!         ---Search---  FILE IS: " + w.fileTitle[slot]);
+  writeAt(1, 1, "Filora!         ---Search---  FILE IS: " + w.db[slot].fileTitle);
   platform::writeText("    F1 = Help");
   platform::writeLineEnd();
 
@@ -91,7 +91,7 @@ bool readRequest(FileSlot slot, Kind kind, int choice, std::string& request) {
   platform::wholeScreenWindow();
   drawBox(kInputPanelBoxColor, 1, 15, 79, 21);
   setColors(0, 7);
-  writeAt(10, 16, w.fileTitle[slot]);
+  writeAt(10, 16, w.db[slot].fileTitle);
   platform::writeLineEnd();
   const std::string heading = kind == Kind::WholeRecord ? "Whole Record"
                               : kind == Kind::Regular
@@ -109,7 +109,7 @@ bool readRequest(FileSlot slot, Kind kind, int choice, std::string& request) {
                                              : kFieldHelp;
   request.clear();
   uint8_t exitCode = 0;
-  editField(request, 0, kMaxRequestChars, w.insertMode, true, exitCode, slot, help);
+  editField(request, 0, kMaxRequestChars, w.insertMode, true, exitCode, help);
   return exitCode != exitcode::Leave;
 }
 
@@ -156,7 +156,7 @@ void searchScreen(FileSlot slot, std::string& searchTitle, uint8_t& searchFound,
   }
   searchFound = 1;
   if (kind == Kind::Field)
-    searchTitle = "[" + w.fieldDefs[slot][field].name() + "=" + request + "]";
+    searchTitle = "[" + w.db[slot].fieldDefs[field].name() + "=" + request + "]";
   else if (kind == Kind::WholeRecord)
     searchTitle = "[Entire Record=" + request + "]";
   else

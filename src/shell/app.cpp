@@ -2,13 +2,13 @@
 
 #include <new>
 
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "platform/program_exit.h"
 #include "screen/primitives.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
-#include "shell/workspace.h"
 
 namespace filora {
 

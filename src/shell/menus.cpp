@@ -5,14 +5,15 @@
 #include "define/define_menu.h"
 #include "entry/entry_form.h"
 #include "list/record_list.h"
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
+#include "search/search_fields.h"
 #include "search/search_screen.h"
-#include "shell/workspace.h"
 
 namespace filora {
 namespace {
@@ -38,12 +39,12 @@ void bindSlotFiles(int slot) {
 bool checkHasRecords() {
   Workspace& w = ws();
   const int slot = w.currentSlot;
-  if (w.fieldCount[slot] == 0) {
+  if (w.db[slot].fieldCount == 0) {
     showMessage("Must \"DEFINE FILE\"");
     return false;
   }
-  if (w.recordCount[slot] == 0) {
-    showMessage("No records in " + w.fileTitle[slot]);
+  if (w.db[slot].recordCount == 0) {
+    showMessage("No records in " + w.db[slot].fileTitle);
     return false;
   }
   return true;
@@ -51,8 +52,8 @@ bool checkHasRecords() {
 
 void copyIndexToDisplayList() {
   Workspace& w = ws();
-  w.displayList = w.recordIndex[w.currentSlot];
-  w.displayCount = w.recordCount[w.currentSlot];
+  w.displayList = w.db[w.currentSlot].recordIndex;
+  w.displayCount = w.db[w.currentSlot].recordCount;
 }
 
 void chooseAll(uint8_t& recordsChanged) {
@@ -80,7 +81,7 @@ void chooseSearch(uint8_t& recordsChanged) {
 void chooseAdd() {
   Workspace& w = ws();
   const int slot = w.currentSlot;
-  if (w.fieldCount[slot] == 0) {
+  if (w.db[slot].fieldCount == 0) {
     showMessage("Must \"Define FIle\"");
     return;
   }
@@ -88,12 +89,12 @@ void chooseAdd() {
     showMessage("Need 11000 bytes disk space");
   } else {
     for (;;) {
-      if (w.recordCount[slot] >= kMaxRecords) {
+      if (w.db[slot].recordCount >= kMaxRecords) {
         showMessage(" base is full");
         break;
       }
       copyIndexToDisplayList();
-      int newRecordPosition = w.recordCount[slot] + 1;
+      int newRecordPosition = w.db[slot].recordCount + 1;
       uint8_t recordsChanged = 0;
       RecordEntryForm(w.currentSlot, kAddMode, newRecordPosition, recordsChanged, 1);
       if (recordsChanged == 0) break;
@@ -104,24 +105,13 @@ void chooseAdd() {
 
 }  // namespace
 
-void buildSearchFields() {
-  Workspace& w = ws();
-  const int slot = w.currentSlot;
-  w.searchFieldCount = 0;
-  for (int i = 1; i <= w.fieldCount[slot] && w.searchFieldCount < 10; ++i) {
-    const FieldDef& f = w.fieldDefs[slot][i];
-    if (f.searchField == 1 && foldLower(f.name()) != "same")
-      w.searchFields[++w.searchFieldCount] = static_cast<uint8_t>(i);
-  }
-}
-
 void openingMenu(int& slot, int& chosen) {
   Workspace& w = ws();
   chosen = 0;
   std::vector<std::string> items;
   for (int s = 0; s < kSlots; ++s)
-    items.push_back(w.fieldCount[s] > 0 ? w.fieldDefs[s][0].name().substr(0, 79)
-                                        : " File " + std::to_string(s + 1) + "    ");
+    items.push_back(w.db[s].fieldCount > 0 ? w.db[s].fieldDefs[0].name().substr(0, 79)
+                                           : " File " + std::to_string(s + 1) + "    ");
   items.push_back(" Quit      ");
 
   drawHeading(28, "Filora!    Version 4.0");
@@ -151,7 +141,7 @@ bool mainMenuPass() {
   const std::vector<std::string> items = {" All        ", " Search     ", " Add        ",
                                           " Define     ", " Exit       "};
   drawHeading(37, "Filora!");
-  writeAt(29, 7, "Main Menu for " + w.fileTitle[w.currentSlot]);
+  writeAt(29, 7, "Main Menu for " + w.db[w.currentSlot].fileTitle);
   platform::writeLineEnd();
   platform::setForeground(13);
   writeAt(29, 9, "(Esc = Exit     F1 = Help)");

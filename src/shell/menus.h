@@ -10,7 +10,5 @@ void openingMenu(int& slot, int& chosen);
 [[noreturn]] void mainMenuLoop();
 // One pass of the main menu; false once Exit was chosen.
 bool mainMenuPass();
-// Fills searchFields with the current slot's search fields in field order.
-void buildSearchFields();
 
 }  // namespace filora

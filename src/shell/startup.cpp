@@ -4,31 +4,19 @@
 #include <array>
 #include <string>
 
+#include "model/color_schemes.h"
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
-#include "shell/workspace.h"
 
 namespace filora {
 namespace {
 
 using platform::kIoNotFound;
 using platform::kIoOk;
-
-struct ColorScheme {
-  uint8_t text, back, label;
-};
-constexpr std::array<ColorScheme, 9> kSchemes = {{{15, 0, 14},
-                                                  {14, 0, 15},
-                                                  {11, 0, 14},
-                                                  {15, 9, 14},
-                                                  {14, 9, 15},
-                                                  {11, 9, 14},
-                                                  {15, 13, 14},
-                                                  {14, 13, 15},
-                                                  {11, 13, 14}}};
 
 bool exitHandlerInstalled = false;
 uint8_t startAttribute = 7;
@@ -46,18 +34,18 @@ void loadDefinition(int slot) {
   if (code != kIoOk && code != kIoNotFound) stop("Cannot access disk");
   if (code == kIoNotFound && platform::createFile(f) != kIoOk) stop("Cannot access disk");
   int read = 0;
-  code = platform::readSomeRecords(f, w.fieldDefs[slot].data(), kDefinitionRecords, read);
+  code = platform::readSomeRecords(f, w.db[slot].fieldDefs.data(), kDefinitionRecords, read);
   if (code != kIoOk) {
     platform::closeFile(f);
     platform::runtimeError(code, "reading " + definitionFileName(slot));
   }
-  w.fieldCount[slot] = static_cast<int16_t>(read > 0 ? read - 1 : 0);
+  w.db[slot].fieldCount = static_cast<int16_t>(read > 0 ? read - 1 : 0);
   if (platform::closeFile(f) != kIoOk) stop("cannot access disk");
   // A width beyond what a field can hold only comes from a damaged file.
-  for (int i = 1; i <= w.fieldCount[slot]; ++i)
-    w.fieldDefs[slot][i].width = std::min<uint16_t>(w.fieldDefs[slot][i].width, 255);
-  w.recordLength[slot] = computeRecordLength(slot);
-  if (w.fieldCount[slot] > 0) w.fileTitle[slot] = w.fieldDefs[slot][0].name();
+  for (int i = 1; i <= w.db[slot].fieldCount; ++i)
+    w.db[slot].fieldDefs[i].width = std::min<uint16_t>(w.db[slot].fieldDefs[i].width, 255);
+  w.db[slot].recordLength = computeRecordLength(slot);
+  if (w.db[slot].fieldCount > 0) w.db[slot].fileTitle = w.db[slot].fieldDefs[0].name();
 }
 
 void loadIndex(int slot) {
@@ -66,16 +54,16 @@ void loadIndex(int slot) {
   platform::bindFile(f, indexFileName(slot), 2);
   int code = platform::openExisting(f);
   if (code != kIoOk && code != kIoNotFound) stop("Cannot access disk");
-  if (code == kIoNotFound || w.fieldCount[slot] == 0) {
+  if (code == kIoNotFound || w.db[slot].fieldCount == 0) {
     if (platform::createFile(f) != kIoOk) stop("Cannot access disk");
   }
   int read = 0;
-  code = platform::readSomeRecords(f, &w.recordIndex[slot][1], kMaxRecords, read);
+  code = platform::readSomeRecords(f, &w.db[slot].recordIndex[1], kMaxRecords, read);
   if (code != kIoOk) {
     platform::closeFile(f);
     platform::runtimeError(code, "reading " + indexFileName(slot));
   }
-  w.recordCount[slot] = static_cast<int16_t>(read);
+  w.db[slot].recordCount = static_cast<int16_t>(read);
   if (platform::closeFile(f) != kIoOk)
     stop(slot == 0 || slot == 3 ? "Cannot access disk" : "cannot access disk");
 }
@@ -85,7 +73,7 @@ void checkDataFile(int slot) {
   platform::bindFile(f, dataFileName(slot), 1);
   int code = platform::openForReading(f);
   if (code != kIoOk && code != kIoNotFound) stop("cannot access disk");
-  if (code == kIoNotFound || ws().fieldCount[slot] == 0) {
+  if (code == kIoNotFound || ws().db[slot].fieldCount == 0) {
     if (platform::createFile(f) != kIoOk) stop("cannot access disk");
   }
   code = platform::closeFile(f);
@@ -117,15 +105,6 @@ void beeps() {
 
 }  // namespace
 
-bool applyColorScheme(char code) {
-  if (code < '1' || code > '9') return false;
-  const ColorScheme& s = kSchemes[code - '1'];
-  ws().textColor = s.text;
-  ws().backColor = s.back;
-  ws().labelColor = s.label;
-  return true;
-}
-
 void startUp() {
   Workspace& w = ws();
   exitHandlerInstalled = true;
@@ -141,15 +120,15 @@ void startUp() {
     w.lineColor = 11;
   }
   w.lastFileChoice = w.lastMainChoice = w.lastSearchChoice = 1;
-  w.fieldCount.fill(0);
+  for (Database& db : w.db) db.fieldCount = 0;
 
   for (int s = 0; s < kSlots; ++s) loadDefinition(s);
   for (int s = 0; s < kSlots; ++s) loadIndex(s);
   for (int s = 0; s < kSlots; ++s) checkDataFile(s);
   for (int s = 0; s < kSlots; ++s) checkCommentFile(s);
   for (int s = 0; s < kSlots; ++s)
-    for (int i = 1; i <= w.fieldCount[s]; ++i)
-      if (w.fieldDefs[s][i].exactMatch > 1) w.fieldDefs[s][i].exactMatch = 0;
+    for (int i = 1; i <= w.db[s].fieldCount; ++i)
+      if (w.db[s].fieldDefs[i].exactMatch > 1) w.db[s].fieldDefs[i].exactMatch = 0;
 
   showSplash();
   loadColorSettings();

@@ -8,8 +8,6 @@ inline constexpr const char* kProductBanner = "Filora for Linux 4.0 - the flat-f
 void startUp();
 void showSplash();
 void loadColorSettings();
-// Sets the three colours of scheme "1".."9"; false for any other code.
-bool applyColorScheme(char code);
 // Runs at every end of the program once start-up has installed it.
 void exitHandler();
 // A heap allocation failed: tell the user; the program then ends with code 0.

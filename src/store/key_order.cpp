@@ -88,8 +88,8 @@ FieldSlice fieldSlice(FileSlot slot, int field) {
   const Workspace& w = ws();
   FieldSlice slice;
   if (field < 1 || field > store::definedFields(slot)) return slice;
-  for (int i = 1; i < field; ++i) slice.offset += w.fieldDefs[slot][i].width + 1;
-  slice.bytes = std::min(w.fieldDefs[slot][field].width + 1, kSortKeyChars + 1);
+  for (int i = 1; i < field; ++i) slice.offset += w.db[slot].fieldDefs[i].width + 1;
+  slice.bytes = std::min(w.db[slot].fieldDefs[field].width + 1, kSortKeyChars + 1);
   return slice;
 }
 
@@ -128,7 +128,7 @@ void sortEntriesByKey(std::span<uint16_t> entries, std::vector<SortKey> keys) {
 }
 
 std::vector<SortKey> buildKeyList(FileSlot slot) {
-  const std::span<const uint16_t> entries(&ws().recordIndex[slot][1],
+  const std::span<const uint16_t> entries(&ws().db[slot].recordIndex[1],
                                           static_cast<size_t>(store::indexedCount(slot)));
   return buildFieldKeys(slot, entries, 1);
 }
@@ -140,7 +140,7 @@ void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged) {
     // All keys are read before any entry moves, so a read failure leaves the
     // index as it was.
     std::vector<SortKey> keys = buildKeyList(slot);
-    sortEntriesByKey({&ws().recordIndex[slot][1], static_cast<size_t>(count)}, std::move(keys));
+    sortEntriesByKey({&ws().db[slot].recordIndex[1], static_cast<size_t>(count)}, std::move(keys));
   }
   writeIndexFile(slot);
 }

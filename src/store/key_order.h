@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 

@@ -20,7 +20,7 @@ using store::ScopedRecordFile;
 // Bytes that fields 1..fieldCount take: (width + 1) each.
 size_t storedRecordBytes(FileSlot slot) {
   size_t total = 0;
-  for (int i = 1; i <= definedFields(slot); ++i) total += ws().fieldDefs[slot][i].width + 1u;
+  for (int i = 1; i <= definedFields(slot); ++i) total += ws().db[slot].fieldDefs[i].width + 1u;
   return total;
 }
 
@@ -31,8 +31,8 @@ std::vector<uint8_t> encodeRecord(FileSlot slot) {
   std::vector<uint8_t> bytes(storedRecordBytes(slot), 0);
   size_t at = 0;
   for (int i = 1; i <= definedFields(slot); ++i) {
-    const size_t width = w.fieldDefs[slot][i].width;
-    const std::string& text = w.fieldValues[slot][i];
+    const size_t width = w.db[slot].fieldDefs[i].width;
+    const std::string& text = w.db[slot].fieldValues[i];
     const size_t length = std::min({text.size(), width, size_t{255}});
     bytes[at] = static_cast<uint8_t>(length);
     std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
@@ -46,9 +46,9 @@ void decodeRecord(FileSlot slot, const std::vector<uint8_t>& bytes) {
   Workspace& w = ws();
   size_t at = 0;
   for (int i = 1; i <= definedFields(slot); ++i) {
-    const size_t width = w.fieldDefs[slot][i].width;
+    const size_t width = w.db[slot].fieldDefs[i].width;
     const size_t length = std::min<size_t>(bytes[at], width);
-    w.fieldValues[slot][i].assign(reinterpret_cast<const char*>(&bytes[at + 1]), length);
+    w.db[slot].fieldValues[i].assign(reinterpret_cast<const char*>(&bytes[at + 1]), length);
     at += width + 1;
   }
 }
@@ -58,7 +58,7 @@ void decodeRecord(FileSlot slot, const std::vector<uint8_t>& bytes) {
 // like any other failed access instead of reaching a wild place in the file.
 int recordNumberAt(FileSlot slot, int pos) {
   if (pos < 1 || pos > kMaxRecords) ioErrorExit();
-  const int r = ws().recordIndex[slot][pos];
+  const int r = ws().db[slot].recordIndex[pos];
   if (r < 1 || r > kMaxRecords) ioErrorExit();
   return r;
 }
@@ -84,13 +84,13 @@ void writeRecordAndPage(ScopedRecordFile& data, ScopedRecordFile& comments, File
 }  // namespace
 
 int64_t recordOffset(FileSlot slot, int recordNumber) {
-  return static_cast<int64_t>(recordNumber - 1) * ws().recordLength[slot];
+  return static_cast<int64_t>(recordNumber - 1) * ws().db[slot].recordLength;
 }
 
 int firstFreeRecordNumber(FileSlot slot) {
   std::array<bool, kMaxRecords + 1> used{};
   for (int p = 1; p <= indexedCount(slot); ++p) {
-    const int r = ws().recordIndex[slot][p];
+    const int r = ws().db[slot].recordIndex[p];
     if (r >= 1 && r <= kMaxRecords) used[r] = true;
   }
   for (int r = 1; r <= kMaxRecords; ++r)
@@ -139,9 +139,9 @@ void saveRecord(FileSlot slot, int mode, int& pos) {
   if (dataBytes == 0) {
     // An empty data file starts over as record 1, whatever the mode.
     writeRecordAndPage(data, comments, slot, 1, bytes);
-    w.recordCount[slot] = 1;
+    w.db[slot].recordCount = 1;
     pos = 1;
-    w.recordIndex[slot][1] = 1;
+    w.db[slot].recordIndex[1] = 1;
     writeIndexFile(slot);
     return;
   }
@@ -151,9 +151,9 @@ void saveRecord(FileSlot slot, int mode, int& pos) {
     const int count = indexedCount(slot);
     if (count >= kMaxRecords) ioErrorExit();  // no room in the index table
     r = firstFreeRecordNumber(slot);
-    w.recordCount[slot] = static_cast<int16_t>(count + 1);
+    w.db[slot].recordCount = static_cast<int16_t>(count + 1);
     pos = pos + 1;
-    w.recordIndex[slot][count + 1] = static_cast<uint16_t>(r);
+    w.db[slot].recordIndex[count + 1] = static_cast<uint16_t>(r);
   } else {
     r = recordNumberAt(slot, pos);
   }
@@ -169,9 +169,9 @@ void deleteRecord(FileSlot slot, int pos) {
     requireOk(platform::closeFile(data.file));
   } else {
     for (int p = std::max(pos, 1); p < count; ++p)
-      w.recordIndex[slot][p] = w.recordIndex[slot][p + 1];
+      w.db[slot].recordIndex[p] = w.db[slot].recordIndex[p + 1];
   }
-  w.recordCount[slot] = static_cast<int16_t>(std::max(count - 1, 0));
+  w.db[slot].recordCount = static_cast<int16_t>(std::max(count - 1, 0));
   writeIndexFile(slot);
 }
 
@@ -183,7 +183,7 @@ void writeIndexFile(FileSlot slot) {
   ScopedRecordFile index(temporary, 2);
   requireOk(platform::createFile(index.file));
   for (int p = 1; p <= indexedCount(slot); ++p) {
-    const uint16_t entry = ws().recordIndex[slot][p];  // little-endian, as stored
+    const uint16_t entry = ws().db[slot].recordIndex[p];  // little-endian, as stored
     if (int code = platform::writeRecords(index.file, &entry, 1); code != platform::kIoOk) {
       index.drop();
       platform::eraseFile(temporary);

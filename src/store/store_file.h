@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "model/workspace.h"
 #include "platform/files.h"
 #include "screen/message.h"
-#include "shell/workspace.h"
 
 namespace filora::store {
 
@@ -38,10 +38,10 @@ inline void requireOk(int code) {
 
 // recordCount and fieldCount as far as the tables can hold them.
 inline int indexedCount(FileSlot slot) {
-  return std::clamp<int>(ws().recordCount[slot], 0, kMaxRecords);
+  return std::clamp<int>(ws().db[slot].recordCount, 0, kMaxRecords);
 }
 inline int definedFields(FileSlot slot) {
-  return std::clamp<int>(ws().fieldCount[slot], 0, kMaxFields);
+  return std::clamp<int>(ws().db[slot].fieldCount, 0, kMaxFields);
 }
 
 }  // namespace filora::store

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 #include "support/scenario.h"
 
 namespace filora::test {

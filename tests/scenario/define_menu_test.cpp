@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 #include "support/scenario.h"
 
 namespace filora::test {

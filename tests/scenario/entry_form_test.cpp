@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/workspace.h"
 #include "platform/console.h"
 #include "platform/printer.h"
-#include "shell/workspace.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -46,7 +46,7 @@ TEST(EntryForm, EditModeHeaderRunsOnToTheSecondRow) {
   fixture::Sandbox box;
   fixture::define(0, "People", kPeople);
   fixture::addRecord(0, {"Smith", "Oslo"});
-  ws().displayList = ws().recordIndex[0];
+  ws().displayList = ws().db[0].recordIndex;
   ws().displayCount = 1;
   int slot = 0, pos = 1;
   uint8_t changed = 0;
@@ -184,8 +184,8 @@ class EntryFormEdit : public ::testing::Test {
   void SetUp() override {
     fixture::define(0, "People", kPeople);
     fixture::addRecords(0, {{"adams", "Rome"}, {"baker", "Oslo"}, {"clark", "Bonn"}});
-    ws().displayList = ws().recordIndex[0];
-    ws().displayCount = ws().recordCount[0];
+    ws().displayList = ws().db[0].recordIndex;
+    ws().displayCount = ws().db[0].recordCount;
   }
   void press(std::initializer_list<KeyStep> steps) {
     for (const KeyStep& step : steps) {
@@ -239,7 +239,7 @@ TEST_F(EntryFormEdit, HomeAndEndPageAlongTheListAndDropUnacceptedChanges) {
 
 TEST_F(EntryFormEdit, ChangingOnlyTheCaseOfTheKeyDoesNotResort) {
   fixture::setIndex(0, {3, 1, 2});  // out of key order on purpose
-  ws().displayList = ws().recordIndex[0];
+  ws().displayList = ws().db[0].recordIndex;
   press({"BAKER", keys::F10});
   EXPECT_TRUE(runForm(kEditMode, 3));
   EXPECT_EQ(changed, 0);
@@ -266,14 +266,14 @@ TEST(EntryFormOnly, DeletingTheOnlyRecordEmptiesDataAndIndexButKeepsComments) {
   fixture::Sandbox box;
   fixture::define(0, "People", kPeople);
   fixture::addRecord(0, {"Smith", "Oslo"}, fixture::commentPage({"keep me"}));
-  ws().displayList = ws().recordIndex[0];
+  ws().displayList = ws().db[0].recordIndex;
   ws().displayCount = 1;
   for (auto k : {keys::F6, platform::Key{'y', 0}}) box.backend().pushKey(k);
   int slot = 0, pos = 1;
   uint8_t changed = 0;
   RecordEntryForm(slot, kEditMode, pos, changed, 1);
   EXPECT_EQ(changed, 1);
-  EXPECT_EQ(ws().recordCount[0], 0);
+  EXPECT_EQ(ws().db[0].recordCount, 0);
   EXPECT_EQ(readFileBytes("file1.dat"), "");
   EXPECT_EQ(readFileBytes("file1.idx"), "");
   EXPECT_EQ(fixture::commentPageBytes(0, 1), fixture::pageBytes(fixture::commentPage({"keep me"})));
@@ -282,7 +282,7 @@ TEST(EntryFormOnly, DeletingTheOnlyRecordEmptiesDataAndIndexButKeepsComments) {
 TEST_F(EntryFormEdit, SearchModeReversesTheFirstOccurrenceOfEachTerm) {
   fixture::define(0, "People", kPeople);
   fixture::addRecords(0, {{"Joanne", "xanna"}, {"JOANNE", ""}});
-  ws().displayList = ws().recordIndex[0];
+  ws().displayList = ws().db[0].recordIndex;
   ws().displayCount = 2;
   ws().searchTerms['b' - 'a'] = "ann";
   ws().searchTerms['c' - 'a'] = "q";

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "model/workspace.h"
 #include "platform/console.h"
-#include "shell/workspace.h"
 #include "support/scenario.h"
 
 namespace filora::test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/workspace.h"
 #include "platform/console.h"
-#include "shell/workspace.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 

@@ -2,8 +2,8 @@
 // damaged and unreadable files.
 #include <gtest/gtest.h>
 
+#include "model/workspace.h"
 #include "platform/files.h"
-#include "shell/workspace.h"
 #include "support/scenario.h"
 
 namespace filora::test {
@@ -125,9 +125,9 @@ TEST(StartUp, TitleOnlyDefinitionIsUndefinedAndEmptiesItsDataAndIndex) {
   EXPECT_EQ(s.fileBytes("file2.idx"), "");
   EXPECT_EQ(s.fileBytes("file2.dat"), "");
   EXPECT_EQ(s.fileBytes("file2.def").size(), 264u);  // the definition itself stays
-  EXPECT_EQ(ws().fieldCount[1], 0);
-  EXPECT_EQ(ws().recordLength[1], 0);
-  EXPECT_EQ(ws().fileTitle[1], "");
+  EXPECT_EQ(ws().db[1].fieldCount, 0);
+  EXPECT_EQ(ws().db[1].recordLength, 0);
+  EXPECT_EQ(ws().db[1].fileTitle, "");
 }
 
 TEST(StartUp, DefinitionLoadsFieldsTitleAndRecordLengthAndRepairsFlags) {
@@ -149,14 +149,14 @@ TEST(StartUp, DefinitionLoadsFieldsTitleAndRecordLengthAndRepairsFlags) {
       .writeFile("file3.idx", std::string("\x02\x00\x01\x00\x03", 5))
       .run();
   EXPECT_EQ(s.text(32, 15, 11), " People    ");  // the title, leading blank included
-  EXPECT_EQ(ws().fieldCount[2], 3);
-  EXPECT_EQ(ws().recordLength[2], 38);
-  EXPECT_EQ(ws().fieldDefs[2][1].exactMatch, 0);
-  EXPECT_EQ(ws().fieldDefs[2][1].searchField, 7);
-  EXPECT_EQ(ws().fieldDefs[2][2].exactMatch, 1);
-  EXPECT_EQ(ws().recordCount[2], 2);  // 5 bytes hold two whole entries
-  EXPECT_EQ(ws().recordIndex[2][1], 2);
-  EXPECT_EQ(ws().recordIndex[2][2], 1);
+  EXPECT_EQ(ws().db[2].fieldCount, 3);
+  EXPECT_EQ(ws().db[2].recordLength, 38);
+  EXPECT_EQ(ws().db[2].fieldDefs[1].exactMatch, 0);
+  EXPECT_EQ(ws().db[2].fieldDefs[1].searchField, 7);
+  EXPECT_EQ(ws().db[2].fieldDefs[2].exactMatch, 1);
+  EXPECT_EQ(ws().db[2].recordCount, 2);  // 5 bytes hold two whole entries
+  EXPECT_EQ(ws().db[2].recordIndex[1], 2);
+  EXPECT_EQ(ws().db[2].recordIndex[2], 1);
   EXPECT_EQ(s.fileBytes("file3.idx").size(), 5u);  // a defined file's index is kept
 }
 
@@ -175,9 +175,9 @@ TEST(StartUp, IndexOfSevenBytesLoadsThreeEntriesAndLongIndexLoadsAThousand) {
       .writeFile("file4.def", def)
       .writeFile("file4.idx", longIndex)
       .run();
-  EXPECT_EQ(ws().recordCount[0], 3);
-  EXPECT_EQ(ws().recordCount[3], 1000);
-  EXPECT_EQ(ws().recordIndex[3][1000], 1000);
+  EXPECT_EQ(ws().db[0].recordCount, 3);
+  EXPECT_EQ(ws().db[3].recordCount, 1000);
+  EXPECT_EQ(ws().db[3].recordIndex[1000], 1000);
 }
 
 TEST(StartUp, CommentFileThatCannotBeCreatedShowsDiskNotReady) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 #include "support/scenario.h"
 
 namespace filora::test {
@@ -79,14 +79,13 @@ constexpr platform::Key F9{0, 67}, ShiftF6{0, 89}, AltF7{0, 110};
 
 TEST(WizardNewFile, CompleteNewFileIsWrittenByteExact) {
   Scenario s;
-  openAddField(s).press(
-      {"People", keys::Enter,                                 // title
-       "Name",   keys::Enter, "20",        keys::Enter, "Y",  // field 1, search
-       "y",      "Street",    keys::Enter, "30",        keys::Enter, "Y",
-       "N",      "Y",         "Notes",     keys::Enter, "100",       keys::Enter,
-       "n",      "y",         "Y",         "same",      keys::Enter,  // continuation of Notes: no
-                                                                      // questions
-       "N"});
+  openAddField(s).press({"People", keys::Enter,                        // title
+                         "Name", keys::Enter, "20", keys::Enter, "Y",  // field 1, search
+                         "y", "Street", keys::Enter, "30", keys::Enter, "Y", "N", "Y", "Notes",
+                         keys::Enter, "100", keys::Enter, "n", "y", "Y", "same",
+                         keys::Enter,  // continuation of Notes: no
+                                       // questions
+                         "N"});
   s.run();
   ASSERT_TRUE(backInDefineMenu(s)) << s.screen();
   EXPECT_EQ(s.text(29, 6, 32), "Define File Menu for  People    ");
@@ -149,7 +148,7 @@ TEST(WizardNewFile, FirstFieldWidthMustBeTwoToFifty) {
     const bool accepted = c.width != 0;
     EXPECT_EQ(s.screenContains("Search on this Field?"), accepted) << c.answer;
     if (accepted) {
-      EXPECT_EQ(ws().fieldDefs[0][1].width, c.width) << c.answer;
+      EXPECT_EQ(ws().db[0].fieldDefs[1].width, c.width) << c.answer;
     } else {
       EXPECT_EQ(dialogText(s, 5).substr(0, 26), "Field Length:    (2 to 50)") << c.answer;
       EXPECT_EQ(s.text(25, dialogRow(5), 2), "  ") << c.answer;
@@ -195,7 +194,7 @@ TEST(WizardWidth, ZeroTooLargeAndNonNumbersRepeatTheQuestion) {
     const bool accepted = c.width != 0;
     EXPECT_EQ(s.screenContains("Field on same line?"), accepted) << c.answer << "\n" << s.screen();
     if (accepted) {
-      EXPECT_EQ(ws().fieldDefs[0][2].width, c.width) << c.answer;
+      EXPECT_EQ(ws().db[0].fieldDefs[2].width, c.width) << c.answer;
     } else {
       EXPECT_EQ(dialogText(s, 5).substr(0, 27), "Field Length:    (1 to 255)") << c.answer;
       EXPECT_EQ(s.text(25, dialogRow(5), 3), "   ") << c.answer;
@@ -212,7 +211,7 @@ TEST(WizardWidth, EmptyWidthCancelsTheWholeRun) {
   s.run();
   EXPECT_TRUE(backInDefineMenu(s)) << s.screen();
   EXPECT_EQ(s.fileBytes("file1.def"), before);
-  EXPECT_EQ(ws().fieldCount[0], 1);
+  EXPECT_EQ(ws().db[0].fieldCount, 1);
 }
 
 TEST(WizardLineLimit, FullLayoutEndsAtTheFirstQuestionWithoutChange) {
@@ -314,7 +313,7 @@ TEST(WizardEmptyName, CancelsSilentlyWithoutChanges) {
   openAddField(s).press({"Y", keys::Enter}).run();
   EXPECT_TRUE(backInDefineMenu(s)) << s.screen();
   EXPECT_EQ(s.fileBytes("file1.def"), before);
-  EXPECT_EQ(ws().fieldCount[0], 2);
+  EXPECT_EQ(ws().db[0].fieldCount, 2);
 }
 
 TEST(WizardEmptyName, AfterACompletedFieldAsksSaveChanges) {
@@ -451,7 +450,7 @@ TEST(WizardAppend, AddFieldWidensStoredRecords) {
   EXPECT_EQ(s.fileBytes("file1.dat"), rec1 + filler + rec2 + filler);
   EXPECT_EQ(s.fileBytes("file1.def"),
             definitionBytes(" Base      ", {{"Name", 4, 4, 19, 4, 1}, {"Age", 3, 5, 19, 5, 0}}));
-  EXPECT_EQ(ws().recordLength[0], 9);
+  EXPECT_EQ(ws().db[0].recordLength, 9);
   EXPECT_FALSE(s.fileExists("file1.out"));
 }
 

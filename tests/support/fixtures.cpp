@@ -18,7 +18,7 @@ std::string bytesOf(const void* data, size_t size) {
 }
 
 void requireDefined(FileSlot slot) {
-  if (slot < 0 || slot >= kSlots || ws().fieldCount[slot] <= 0)
+  if (slot < 0 || slot >= kSlots || ws().db[slot].fieldCount <= 0)
     throw std::logic_error("fixture: define the slot first");
 }
 
@@ -74,19 +74,19 @@ void defineRaw(FileSlot slot, std::string_view storedName, const std::vector<Fie
   if (slot < 0 || slot >= kSlots || fields.empty() || fields.size() > kMaxFields)
     throw std::logic_error("fixture: a definition needs a slot 0..3 and 1..23 fields");
   Workspace& w = ws();
-  w.fieldDefs[slot] = {};
-  w.fieldDefs[slot][0].setName(std::string(storedName));
+  w.db[slot].fieldDefs = {};
+  w.db[slot].fieldDefs[0].setName(std::string(storedName));
   for (size_t i = 0; i < fields.size(); ++i)
-    w.fieldDefs[slot][i + 1] = makeFieldDef(fields[i], static_cast<int>(i + 1));
-  w.fieldCount[slot] = static_cast<int16_t>(fields.size());
-  w.fileTitle[slot] = std::string(storedName);
-  w.recordLength[slot] = computeRecordLength(slot);
-  w.recordCount[slot] = 0;
-  w.recordIndex[slot] = {};
+    w.db[slot].fieldDefs[i + 1] = makeFieldDef(fields[i], static_cast<int>(i + 1));
+  w.db[slot].fieldCount = static_cast<int16_t>(fields.size());
+  w.db[slot].fileTitle = std::string(storedName);
+  w.db[slot].recordLength = computeRecordLength(slot);
+  w.db[slot].recordCount = 0;
+  w.db[slot].recordIndex = {};
 
   std::string def;
   for (size_t i = 0; i <= fields.size(); ++i)
-    def += bytesOf(&w.fieldDefs[slot][i], sizeof(FieldDef));
+    def += bytesOf(&w.db[slot].fieldDefs[i], sizeof(FieldDef));
   writeFileBytes(definitionFileName(slot), def);
   writeFileBytes(dataFileName(slot), "");
   writeFileBytes(indexFileName(slot), "");
@@ -96,8 +96,8 @@ void defineRaw(FileSlot slot, std::string_view storedName, const std::vector<Fie
 std::string recordBytes(FileSlot slot, const std::vector<std::string>& fields) {
   requireDefined(slot);
   std::string out;
-  for (int i = 1; i <= ws().fieldCount[slot]; ++i) {
-    const size_t width = ws().fieldDefs[slot][i].width;
+  for (int i = 1; i <= ws().db[slot].fieldCount; ++i) {
+    const size_t width = ws().db[slot].fieldDefs[i].width;
     std::string text = i <= static_cast<int>(fields.size()) ? fields[i - 1] : "";
     text.resize(std::min(text.size(), width));
     std::string field(width + 1, '\0');
@@ -118,7 +118,7 @@ void patchBytes(const std::string& name, int64_t offset, const std::string& byte
 
 void putRecord(FileSlot slot, int recordNumber, const std::vector<std::string>& fields) {
   requireDefined(slot);
-  patchBytes(dataFileName(slot), int64_t{recordNumber - 1} * ws().recordLength[slot],
+  patchBytes(dataFileName(slot), int64_t{recordNumber - 1} * ws().db[slot].recordLength,
              recordBytes(slot, fields));
 }
 
@@ -143,9 +143,9 @@ std::vector<int> addRecords(FileSlot slot, const std::vector<std::vector<std::st
 void setIndex(FileSlot slot, const std::vector<uint16_t>& entries) {
   Workspace& w = ws();
   const size_t kept = std::min<size_t>(entries.size(), kMaxRecords);
-  w.recordIndex[slot] = {};
-  std::copy_n(entries.begin(), kept, w.recordIndex[slot].begin() + 1);
-  w.recordCount[slot] = static_cast<int16_t>(kept);
+  w.db[slot].recordIndex = {};
+  std::copy_n(entries.begin(), kept, w.db[slot].recordIndex.begin() + 1);
+  w.db[slot].recordCount = static_cast<int16_t>(kept);
   writeFileBytes(indexFileName(slot), indexBytes(entries));
 }
 
@@ -168,8 +168,8 @@ std::vector<uint16_t> readIndex(FileSlot slot) {
 }
 
 std::vector<uint16_t> indexInMemory(FileSlot slot) {
-  const int count = std::clamp<int>(ws().recordCount[slot], 0, kMaxRecords);
-  const auto& index = ws().recordIndex[slot];
+  const int count = std::clamp<int>(ws().db[slot].recordCount, 0, kMaxRecords);
+  const auto& index = ws().db[slot].recordIndex;
   return {index.begin() + 1, index.begin() + 1 + count};
 }
 

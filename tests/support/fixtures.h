@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/workspace.h"
 #include "platform/headless_backend.h"
-#include "shell/workspace.h"
 #include "support/scenario.h"
 
 namespace filora::test::fixture {

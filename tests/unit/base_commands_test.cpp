@@ -24,7 +24,7 @@ const Key kEnter{13, 0}, kEsc{27, 0}, kDown{0, 80}, kSpace{32, 0};
 
 class BaseCommandTest : public testing::Test {
  protected:
-  const FieldDef& field(FileSlot slot, int i) const { return ws().fieldDefs[slot][i]; }
+  const FieldDef& field(FileSlot slot, int i) const { return ws().db[slot].fieldDefs[i]; }
   // The search flag of field i as stored in fileN.def.
   int storedSearchFlag(FileSlot slot, int i) const {
     const std::string def = readFileBytes(definitionFileName(slot));
@@ -109,8 +109,8 @@ class RemoveBaseTest : public BaseCommandTest {
     fixture::addRecord(1, {"Blue", "Joni"}, fixture::commentPage({"a note"}));
   }
   bool untouched() const {
-    return ws().fieldCount[1] == 2 && ws().recordCount[1] == 1 &&
-           ws().fileTitle[1] == " Music     " && !readFileBytes("file2.dat").empty() &&
+    return ws().db[1].fieldCount == 2 && ws().db[1].recordCount == 1 &&
+           ws().db[1].fileTitle == " Music     " && !readFileBytes("file2.dat").empty() &&
            !readFileBytes("file2.def").empty() && !readFileBytes("file2.idx").empty() &&
            !readFileBytes("comment2.dat").empty();
   }
@@ -141,10 +141,10 @@ TEST_F(RemoveBaseTest, YesTwiceEmptiesTheFourFilesAndGivesTheDefaultTitle) {
     EXPECT_TRUE(platform::fileExists(name)) << name;
     EXPECT_EQ(readFileBytes(name), "") << name;
   }
-  EXPECT_EQ(ws().fileTitle[1], " File 2    ");
-  EXPECT_EQ(ws().fieldCount[1], 0);
-  EXPECT_EQ(ws().recordCount[1], 0);
-  EXPECT_EQ(ws().recordLength[1], 0);
+  EXPECT_EQ(ws().db[1].fileTitle, " File 2    ");
+  EXPECT_EQ(ws().db[1].fieldCount, 0);
+  EXPECT_EQ(ws().db[1].recordCount, 0);
+  EXPECT_EQ(ws().db[1].recordLength, 0);
   EXPECT_FALSE(platform::cursorVisible());
 }
 

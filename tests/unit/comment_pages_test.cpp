@@ -45,7 +45,7 @@ class CommentPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::attachBackend(&backend);
-    ws().fileTitle[1] = "Clients";
+    ws().db[1].fileTitle = "Clients";
     ws().insertMode = 1;
   }
   void press(const std::vector<KeyStep>& steps) {

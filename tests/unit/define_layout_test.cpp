@@ -10,8 +10,8 @@ namespace {
 
 // Puts `f` as the only field of slot 0 and measures the layout.
 int linesUsedWith(const FieldDef& f) {
-  ws().fieldDefs[0][1] = f;
-  ws().fieldCount[0] = 1;
+  ws().db[0].fieldDefs[1] = f;
+  ws().db[0].fieldCount = 1;
   return linesUsed(0);
 }
 
@@ -73,17 +73,17 @@ TEST(WizardLayout, CountSearchFieldsLeavesOutContinuations) {
       0, "T",
       {{"A", 5, true}, {"SAME", 5, true}, {"B", 5, false}, {"same ", 5, true}, {"C", 5, true}});
   EXPECT_EQ(countSearchFields(0), 3);
-  ws().fieldDefs[0][3].searchField = 2;  // any non-zero flag counts
+  ws().db[0].fieldDefs[3].searchField = 2;  // any non-zero flag counts
   EXPECT_EQ(countSearchFields(0), 4);
 }
 
 TEST(WizardLayout, MeasuresStayInsideTheTableWhateverTheCount) {
   fixture::Sandbox box;
   fixture::define(0, "T", {{"A", 5, true}});
-  ws().fieldCount[0] = 400;  // as a damaged file might leave it
+  ws().db[0].fieldCount = 400;  // as a damaged file might leave it
   EXPECT_EQ(countSearchFields(0), 1);
   linesUsed(0);
-  ws().fieldCount[0] = -3;
+  ws().db[0].fieldCount = -3;
   EXPECT_EQ(countSearchFields(0), 0);
 }
 

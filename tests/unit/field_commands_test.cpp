@@ -27,7 +27,7 @@ class FieldCommandTest : public testing::Test {
   void define(const std::vector<fixture::FieldSpec>& fields) {
     fixture::define(0, "People", fields);
   }
-  const FieldDef& field(int i) const { return ws().fieldDefs[0][i]; }
+  const FieldDef& field(int i) const { return ws().db[0].fieldDefs[i]; }
   std::string defBytes() const { return readFileBytes("file1.def"); }
   std::string defName(int i) const {
     const std::string def = defBytes();
@@ -41,7 +41,7 @@ class FieldCommandTest : public testing::Test {
   }
   std::vector<int> labelRows() const {
     std::vector<int> rows;
-    for (int i = 1; i <= ws().fieldCount[0]; ++i) rows.push_back(field(i).labelRow);
+    for (int i = 1; i <= ws().db[0].fieldCount; ++i) rows.push_back(field(i).labelRow);
     return rows;
   }
 
@@ -113,7 +113,7 @@ TEST_F(FieldCommandTest, InsertMovesLaterFieldsDownByTheNewFieldsLines) {
              std::string("Y")});
   insertField(0);
 
-  ASSERT_EQ(ws().fieldCount[0], 4);
+  ASSERT_EQ(ws().db[0].fieldCount, 4);
   EXPECT_EQ(field(2).name(), "Phone");
   EXPECT_EQ(field(2).width, 12);
   EXPECT_EQ(field(2).labelRow, 5);
@@ -122,7 +122,7 @@ TEST_F(FieldCommandTest, InsertMovesLaterFieldsDownByTheNewFieldsLines) {
   EXPECT_EQ(field(2).searchField, 1);
   EXPECT_EQ(labelRows(), (std::vector<int>{4, 5, 7, 8}));
   EXPECT_EQ(field(3).valueRow, 7);
-  EXPECT_EQ(ws().recordLength[0], 11 + 13 + 9 + 5);
+  EXPECT_EQ(ws().db[0].recordLength, 11 + 13 + 9 + 5);
   EXPECT_EQ(readFileBytes("file1.dat"), storedField("Smith", 10) + storedField("", 12) +
                                             storedField("Oslo", 8) + storedField("0150", 4) +
                                             storedField("Brown", 10) + storedField("", 12) +
@@ -140,7 +140,7 @@ TEST_F(FieldCommandTest, InsertBeforeFirstOrSecondRefusesSame) {
       .look([] { EXPECT_EQ(screenText(11, 9, 12), "Field Name: "); })  // asked again
       .keys({kEsc});
   insertField(0);
-  EXPECT_EQ(ws().fieldCount[0], 2);
+  EXPECT_EQ(ws().db[0].fieldCount, 2);
 }
 
 TEST_F(FieldCommandTest, InsertedContinuationCopiesTheFieldBeforeIt) {
@@ -148,7 +148,7 @@ TEST_F(FieldCommandTest, InsertedContinuationCopiesTheFieldBeforeIt) {
   // No width, placement or search question follows the name.
   stages.keys({kDown, kDown, kEnter, std::string("same"), kEnter});
   insertField(0);
-  ASSERT_EQ(ws().fieldCount[0], 4);
+  ASSERT_EQ(ws().db[0].fieldCount, 4);
   EXPECT_EQ(field(3).name(), "same");
   EXPECT_EQ(field(3).width, 30);
   EXPECT_EQ(field(3).searchField, 1);
@@ -168,7 +168,7 @@ TEST_F(FieldCommandTest, InsertIntoTwentyLinesSaysNoSpace) {
       .message(refusal);
   insertField(0);
   EXPECT_EQ(refusal, "No space in Record");
-  EXPECT_EQ(ws().fieldCount[0], 19);
+  EXPECT_EQ(ws().db[0].fieldCount, 19);
 }
 
 // ---- Longer Field ----
@@ -215,7 +215,7 @@ TEST_F(FieldCommandTest, LongerNeedsAFreeLineWhenTheValuePassesColumn80) {
   EXPECT_EQ(field(2).width, 62);
 
   // One line free: it grows and the fields below move down one row.
-  ws().fieldCount[0] = 19;
+  ws().db[0].fieldCount = 19;
   fixture::addRecord(0, {"Smith", "Oslo"});
   stages.keys({kDown, kEnter, std::string("63"), kEnter});
   lengthenField(0);
@@ -257,7 +257,7 @@ TEST_F(FieldCommandTest, ShorterFirstFieldCutsValuesAndKeepsTheIndexOrder) {
   EXPECT_EQ(readFileBytes("file1.dat"), storedField("Zebr", 4) + storedField("Oslo", 8) +
                                             storedField("Ande", 4) + storedField("Rome", 8));
   EXPECT_EQ(fixture::readIndex(0), (std::vector<uint16_t>{1, 2}));
-  EXPECT_EQ(ws().recordLength[0], 5 + 9);
+  EXPECT_EQ(ws().db[0].recordLength, 5 + 9);
 }
 
 TEST_F(FieldCommandTest, ShorterAcrossALineMovesLaterFieldsUp) {
@@ -279,7 +279,7 @@ TEST_F(FieldCommandTest, DeleteFirstFieldResortsTheIndexByTheNewKey) {
       .look([] { EXPECT_TRUE(test::screenHas("DELETE FIELD?")); })
       .keys({std::string("y")});
   deleteField(0);
-  ASSERT_EQ(ws().fieldCount[0], 2);
+  ASSERT_EQ(ws().db[0].fieldCount, 2);
   EXPECT_EQ(field(1).name(), "City");
   EXPECT_EQ(labelRows(), (std::vector<int>{4, 5}));
   EXPECT_EQ(fixture::indexInMemory(0), (std::vector<uint16_t>{2, 3, 1}));
@@ -293,7 +293,7 @@ TEST_F(FieldCommandTest, DeleteMovesOnlyTheFieldsBelowByItsLines) {
   define({{"Name", 10}, {"Memo", 30, false, false, 5, 1, 6}, {"Zip", 4, false, false, 7, 19, 7}});
   stages.keys({kDown, kEnter, std::string("Y")});
   deleteField(0);
-  ASSERT_EQ(ws().fieldCount[0], 2);
+  ASSERT_EQ(ws().db[0].fieldCount, 2);
   EXPECT_EQ(field(2).name(), "Zip");
   EXPECT_EQ(field(2).labelRow, 5);
   EXPECT_EQ(field(2).valueRow, 5);
@@ -312,7 +312,7 @@ TEST_F(FieldCommandTest, DeleteAfterFullDiskKeepsTheField) {
   stages.keys({kDown, kEnter, std::string("Y")}).message(seen);
   deleteField(0);
   EXPECT_EQ(seen, "Full Disk: data restored");
-  EXPECT_EQ(ws().fieldCount[0], 2);
+  EXPECT_EQ(ws().db[0].fieldCount, 2);
   EXPECT_EQ(field(2).name(), "City");
   EXPECT_EQ(readFileBytes("file1.dat"), storedField("Ann", 10) + storedField("Rome", 8));
 }
@@ -327,7 +327,7 @@ TEST_F(FieldCommandTest, ExitOrEscLeavesEveryCommandWithoutChange) {
     stages.keys({kEsc});
     command(0);
   }
-  EXPECT_EQ(ws().fieldCount[0], 2);
+  EXPECT_EQ(ws().db[0].fieldCount, 2);
   EXPECT_EQ(defBytes(), before);
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "comments/comment_pages.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "screen/primitives.h"
@@ -68,8 +69,9 @@ class FieldEditorTest : public ::testing::Test {
     platform::gotoXY(x, y);
     EditResult r;
     r.insertMode = insertMode;
-    editField(text, static_cast<int>(text.size()), maxLength, r.insertMode, plain, r.exitCode, 0,
-              helpTopic);
+    // As on the entry form, PgDn opens the comment pages of slot 0.
+    editField(text, static_cast<int>(text.size()), maxLength, r.insertMode, plain, r.exitCode,
+              helpTopic, [] { editComments(0, ws().db[0].fieldValues[1]); });
     r.text = text;
     r.cursorX = platform::whereX();
     r.cursorY = platform::whereY();
@@ -297,7 +299,7 @@ TEST_F(FieldEditorTest, CallerLengthLongerThanTextIsBlankPadded) {
   uint8_t mode = kOver, code = 0;
   backend.pushKey(keys::Enter);
   platform::gotoXY(1, 1);
-  editField(text, 4, 10, mode, false, code, 0, 5);
+  editField(text, 4, 10, mode, false, code, 5);
   EXPECT_EQ(text, "ab  ");
 }
 
@@ -404,8 +406,8 @@ TEST_F(FieldEditorTest, F6AnsweredNoGoesOnEditing) {
 }
 
 TEST_F(FieldEditorTest, PgDnOpensCommentsWithFieldOneAsCaptionThenBarColours) {
-  ws().fileTitle[0] = "People";
-  ws().fieldValues[0][1] = "Joanne";
+  ws().db[0].fileTitle = "People";
+  ws().db[0].fieldValues[1] = "Joanne";
   setColors(15, 1);
   const EditResult r =
       edit("ab", 10, kOver,
@@ -471,7 +473,7 @@ TEST_P(CommentLineExit, LeavingKeysAndIgnoredKeys) {
   std::string text = "line";
   uint8_t mode = kIns, code = 0;
   platform::gotoXY(1, 4);
-  editCommentLine(text, 4, 79, mode, false, code, 0);
+  editCommentLine(text, 4, 79, mode, false, code);
   EXPECT_EQ(code, c.exitCode);
   EXPECT_EQ(text, "xline") << "no type-over: the first key goes in at the cursor";
   EXPECT_EQ(backend.keysLeft(), 0u);
@@ -490,7 +492,7 @@ TEST_F(FieldEditorTest, CommentLineF1ShowsTopicSix) {
   press({keys::F1, keys::Space, keys::Enter});
   std::string text;
   uint8_t mode = kIns, code = 0;
-  editCommentLine(text, 0, 79, mode, false, code, 0);
+  editCommentLine(text, 0, 79, mode, false, code);
   EXPECT_EQ(backend.text(1, 1, 4, 12), "main topic 6");
 }
 

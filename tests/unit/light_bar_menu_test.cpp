@@ -37,7 +37,7 @@ TEST_F(LightBarToggles, SpaceInTheSearchMenuTogglesExactMatchOfSearchFieldsOnly)
   press({keys::Space, keys::Down, keys::Space, keys::Enter});
   showLightBarMenu(slot, 15, 25, 9, 5, items, choice, kMenuModeExactSearch);
   EXPECT_EQ(choice, 3);
-  EXPECT_EQ(ws().fieldDefs[0][2].exactMatch, 1);
+  EXPECT_EQ(ws().db[0].fieldDefs[2].exactMatch, 1);
   EXPECT_EQ(definitionByte(2, 263), 1);  // written at once
   EXPECT_EQ(definitionByte(1, 263), 0);
   EXPECT_EQ(platform::cellChar(20, 10), '*');  // the mark shows the new state
@@ -67,7 +67,7 @@ TEST_F(LightBarToggles, SpaceInDefineSearchesStopsAtTenSearchFields) {
   press({keys::Space, keys::Enter, keys::Enter});
   showLightBarMenu(slot, 14, 34, 3, 12, items, choice, kMenuModeSearchFields);
   EXPECT_EQ(box.backend().keysLeft(), 0u);  // the first Enter closed "10 Search fields already"
-  EXPECT_EQ(ws().fieldDefs[0][11].searchField, 0);
+  EXPECT_EQ(ws().db[0].fieldDefs[11].searchField, 0);
   EXPECT_EQ(definitionByte(11, 262), 0);
   EXPECT_EQ(platform::cellChar(31, 13), ' ');
   EXPECT_EQ(platform::cellChar(31, 3), '*');  // marks of the search fields

@@ -22,8 +22,8 @@ class PrintTest : public ::testing::Test {
 
 // The record list shows the slot's index, in index order.
 inline void listWholeIndex(FileSlot slot) {
-  ws().displayList = ws().recordIndex[slot];
-  ws().displayCount = ws().recordCount[slot];
+  ws().displayList = ws().db[slot].recordIndex;
+  ws().displayCount = ws().db[slot].recordCount;
 }
 
 inline std::string line(const std::string& text = "") {

@@ -64,7 +64,7 @@ TEST(RecordSearch, ALengthByteAboveTheWidthReadsOnlyTheField) {
   fixture::patchBytes("file1.dat", 0, std::string(1, '\xC8'));  // Name claims 200 characters
   singleField("oslo");
   EXPECT_EQ(ws().displayCount, 0);
-  EXPECT_EQ(ws().fieldValues[0][1].size(), 5u);
+  EXPECT_EQ(ws().db[0].fieldValues[1].size(), 5u);
   searchByExpression(0, "1 = oslo", true);
   EXPECT_EQ(ws().displayCount, 0);
 }
@@ -73,7 +73,7 @@ TEST(RecordSearch, AnIndexEntryThatIsNoRecordNumberEndsThroughTheIoErrorExit) {
   for (uint16_t entry : {uint16_t{0}, uint16_t{1001}}) {
     fixture::Sandbox box;
     people({{"abc"}});
-    ws().recordIndex[0][1] = entry;
+    ws().db[0].recordIndex[1] = entry;
     EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { singleField("a"); })) << entry;
     EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { searchByExpression(0, "a", false); }))
         << entry;
@@ -98,7 +98,7 @@ TEST(RecordSearch, FailedReadOfAContinuationFieldIsARunTimeError) {
 TEST(RecordSearch, AnExactFieldReadsNoContinuationField) {
   fixture::Sandbox box;
   people({{"abc", "def"}});
-  ws().fieldDefs[0][1].exactMatch = 1;
+  ws().db[0].fieldDefs[1].exactMatch = 1;
   // A continuation read would fail; an exact field never makes one.
   platform::addFileFault(FileFault{FileOp::Seek, "file1.dat", platform::kIoReadError, 1, 1});
   singleField("def");

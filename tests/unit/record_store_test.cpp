@@ -25,14 +25,14 @@ class StoreTest : public testing::Test {
   // The record on the form: field texts and a comment page.
   void onForm(const std::vector<std::string>& fields, const CommentPage& page = {}) {
     for (int i = 1; i <= 3; ++i)
-      ws().fieldValues[0][i] = i <= static_cast<int>(fields.size()) ? fields[i - 1] : "";
+      ws().db[0].fieldValues[i] = i <= static_cast<int>(fields.size()) ? fields[i - 1] : "";
     ws().commentBuffer = page;
   }
 
   // Adds the record on the form as the entry form does: pos = recordCount.
   int add(const std::vector<std::string>& fields, const CommentPage& page = {}) {
     onForm(fields, page);
-    int pos = ws().recordCount[0];
+    int pos = ws().db[0].recordCount;
     saveRecord(0, 0, pos);
     return pos;
   }
@@ -53,7 +53,7 @@ TEST_F(StoreTest, AddToEmptyDataFileStoresRecordOneWithPageZero) {
 
   EXPECT_EQ(add({"Smith", "Oslo", "0150"}, page), 1);
 
-  EXPECT_EQ(ws().recordCount[0], 1);
+  EXPECT_EQ(ws().db[0].recordCount, 1);
   EXPECT_EQ(entries(), std::vector<uint16_t>{1});
   EXPECT_EQ(fixture::readIndex(0), std::vector<uint16_t>{1});
   EXPECT_EQ(readFileBytes("file1.dat"), fixture::recordBytes(0, {"Smith", "Oslo", "0150"}));
@@ -187,9 +187,9 @@ class StoreFirstFree : public testing::TestWithParam<FreeNumberCase> {
 
 TEST_P(StoreFirstFree, IsLowestNumberNotInIndex) {
   const FreeNumberCase& c = GetParam();
-  ws().recordCount[0] = static_cast<int16_t>(c.index.size());
-  std::copy(c.index.begin(), c.index.end(), ws().recordIndex[0].begin() + 1);
-  ws().recordIndex[0][c.index.size() + 1] = 1;  // past recordCount: not in use
+  ws().db[0].recordCount = static_cast<int16_t>(c.index.size());
+  std::copy(c.index.begin(), c.index.end(), ws().db[0].recordIndex.begin() + 1);
+  ws().db[0].recordIndex[c.index.size() + 1] = 1;  // past recordCount: not in use
   EXPECT_EQ(firstFreeRecordNumber(0), c.expected);
 }
 
@@ -214,7 +214,7 @@ TEST_F(StoreTest, DeleteOnlyRecordEmptiesDataAndIndexButNotComments) {
 
   deleteRecord(0, 1);
 
-  EXPECT_EQ(ws().recordCount[0], 0);
+  EXPECT_EQ(ws().db[0].recordCount, 0);
   EXPECT_EQ(readFileBytes("file1.dat"), "");
   EXPECT_EQ(readFileBytes("file1.idx"), "");
   EXPECT_EQ(readFileBytes("comment1.dat"), comments);
@@ -238,7 +238,7 @@ TEST_P(StoreDeleteFrom300, FollowingEntriesMoveForward) {
 
   std::vector<uint16_t> expected = index;
   expected.erase(expected.begin() + (pos - 1));
-  EXPECT_EQ(ws().recordCount[0], 299);
+  EXPECT_EQ(ws().db[0].recordCount, 299);
   EXPECT_EQ(fixture::indexInMemory(0), expected);
   EXPECT_EQ(fixture::readIndex(0), expected);
   EXPECT_EQ(readFileBytes("file1.dat"), data);  // the record's bytes stay
@@ -253,13 +253,13 @@ TEST_F(StoreTest, LoadReadsFieldsAndCommentPage) {
   fixture::addRecord(0, {"Ann", "Oslo", "0150"});
   fixture::addRecord(0, {"Bob", "", "7"}, page);
   fixture::setIndex(0, {2, 1});
-  ws().fieldValues[0][2] = "stale";
+  ws().db[0].fieldValues[2] = "stale";
 
   loadRecord(0, 1);
 
-  EXPECT_EQ(ws().fieldValues[0][1], "Bob");
-  EXPECT_EQ(ws().fieldValues[0][2], "");
-  EXPECT_EQ(ws().fieldValues[0][3], "7");
+  EXPECT_EQ(ws().db[0].fieldValues[1], "Bob");
+  EXPECT_EQ(ws().db[0].fieldValues[2], "");
+  EXPECT_EQ(ws().db[0].fieldValues[3], "7");
   EXPECT_EQ(fixture::pageBytes(ws().commentBuffer), fixture::pageBytes(page));
 }
 
@@ -285,8 +285,8 @@ TEST_P(StoreLoadLength, LengthByteIsCutToTheFieldWidth) {
 
   loadRecord(0, 1);
 
-  EXPECT_EQ(ws().fieldValues[0][1], c.field1);
-  EXPECT_EQ(ws().fieldValues[0][2], c.field2);
+  EXPECT_EQ(ws().db[0].fieldValues[1], c.field1);
+  EXPECT_EQ(ws().db[0].fieldValues[2], c.field2);
 }
 
 const std::string kZeros(4, '\0');
@@ -326,10 +326,10 @@ TEST_F(StoreTest, IndexEntryThatIsNoRecordNumberEndsThroughIoErrorExit) {
 
 TEST_F(StoreTest, IndexFileHoldsEntriesLittleEndianAndNoTemporaryRemains) {
   fixture::setIndex(0, {});
-  ws().recordCount[0] = 3;
-  ws().recordIndex[0][1] = 258;
-  ws().recordIndex[0][2] = 1;
-  ws().recordIndex[0][3] = 1000;
+  ws().db[0].recordCount = 3;
+  ws().db[0].recordIndex[1] = 258;
+  ws().db[0].recordIndex[2] = 1;
+  ws().db[0].recordIndex[3] = 1000;
   writeIndexFile(0);
   EXPECT_EQ(readFileBytes("file1.idx"), std::string("\x02\x01\x01\x00\xE8\x03", 6));
   EXPECT_FALSE(platform::fileExists("file1.idx.tmp"));
@@ -341,7 +341,7 @@ TEST_F(StoreTest, FullIndexWritesItsThousandEntriesOverALongerFile) {
   std::vector<uint16_t> stored;
   for (int k = 1; k <= 1200; ++k) stored.push_back(static_cast<uint16_t>(k % 1000 + 1));
   fixture::setIndex(0, stored);
-  ASSERT_EQ(ws().recordCount[0], 1000);
+  ASSERT_EQ(ws().db[0].recordCount, 1000);
 
   writeIndexFile(0);
 
@@ -364,8 +364,8 @@ TEST_P(StoreIndexFault, OldIndexFileStaysWhole) {
   const IndexFault& f = GetParam();
   fixture::define(0, "Keys", {{"Key", 4}});
   fixture::setIndex(0, {1, 2, 3, 4});
-  ws().recordIndex[0][1] = 4;
-  ws().recordIndex[0][4] = 1;
+  ws().db[0].recordIndex[1] = 4;
+  ws().db[0].recordIndex[4] = 1;
   platform::addFileFault({f.op, "file1.idx.tmp", platform::kIoWriteError, f.skip});
 
   if (f.runtimeError)

@@ -56,7 +56,7 @@ TEST_P(RequestEvaluator, DecidesOneRecord) {
   const Record& r = c.record;
   const std::vector<std::string> values = {r.name,   r.nameMore,   r.city,
                                            r.amount, r.amountMore, r.note};
-  for (size_t i = 0; i < values.size(); ++i) w.fieldValues[0][i + 1] = values[i];
+  for (size_t i = 0; i < values.size(); ++i) w.db[0].fieldValues[i + 1] = values[i];
   const ParsedRequest parsed =
       parseRequest(c.request, c.dialect, c.dialect == kRegular ? w.searchFieldCount : 0);
   ASSERT_TRUE(parsed.accepted) << c.request;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Records, RequestEvaluator, ::testing::ValuesIn(kCases),
 TEST(RequestEvaluatorRejected, ARejectedRequestIsFalseForEveryRecord) {
   test::fixture::Sandbox box;
   test::fixture::define(0, "People", {{"Name", 20}});
-  ws().fieldValues[0][1] = "a";
+  ws().db[0].fieldValues[1] = "a";
   const ParsedRequest parsed = parseRequest("a or", kWhole, 0);
   ASSERT_FALSE(parsed.accepted);
   EXPECT_FALSE(evaluateRequest(parsed, 0));

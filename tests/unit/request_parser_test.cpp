@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "model/workspace.h"
 
 namespace filora {
 namespace {

@@ -56,8 +56,8 @@ FieldDef fieldOfWidth(const char* name, int width) {
 // Appends Phone (5) as the wizard leaves it: already in fieldDefs.
 void appendPhone(bool& ok) {
   ws().savedFieldCount = 3;
-  ws().fieldDefs[0][4] = fieldOfWidth("Phone", 5);
-  ws().fieldCount[0] = 4;
+  ws().db[0].fieldDefs[4] = fieldOfWidth("Phone", 5);
+  ws().db[0].fieldCount = 4;
   appendFieldsToData(0, ok);
 }
 
@@ -90,7 +90,7 @@ TEST_P(RestructurePass, RewritesEveryStoredRecordByteForByte) {
   EXPECT_EQ(readFileBytes("comment1.dat"), commentsBefore);
   EXPECT_EQ(fixture::indexInMemory(0), (std::vector<uint16_t>{3, 1}));
   EXPECT_FALSE(platform::fileExists("file1.out"));
-  EXPECT_EQ(ws().recordLength[0], computeRecordLength(0));
+  EXPECT_EQ(ws().db[0].recordLength, computeRecordLength(0));
 }
 
 const std::vector<std::string> kName = {"Andersonia", "Hole", "Ann"};
@@ -178,8 +178,8 @@ TEST_F(RestructureTest, NoRecordsTouchesNoFileAndShowsNothing) {
   fixture::setIndex(0, {});
   writeFileBytes("file1.dat", "left-over bytes of deleted records");
   ws().savedFieldCount = 3;
-  ws().fieldDefs[0][4] = fieldOfWidth("Phone", 5);
-  ws().fieldCount[0] = 4;
+  ws().db[0].fieldDefs[4] = fieldOfWidth("Phone", 5);
+  ws().db[0].fieldCount = 4;
   // Any open or create would end the test through the I/O-error exit.
   platform::addFileFault({platform::FileOp::Open, "", platform::kIoAccessDenied});
   platform::addFileFault({platform::FileOp::Create, "", platform::kIoAccessDenied});
@@ -188,7 +188,7 @@ TEST_F(RestructureTest, NoRecordsTouchesNoFileAndShowsNothing) {
   bool ok = false;
   appendFieldsToData(0, ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(ws().recordLength[0], 11 + 7 + 5 + 6);
+  EXPECT_EQ(ws().db[0].recordLength, 11 + 7 + 5 + 6);
   EXPECT_EQ(readFileBytes("file1.dat"), "left-over bytes of deleted records");
   EXPECT_FALSE(test::screenHas("PLEASE WAIT"));
 }
@@ -218,8 +218,8 @@ TEST_F(RestructureTest, OneByteTooLittleRestoresTheOldLayoutEverywhere) {
   appendPhone(ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(seen, "Full Disk: data restored");
-  EXPECT_EQ(ws().fieldCount[0], 3);  // Phone is gone from memory
-  EXPECT_EQ(ws().recordLength[0], 23);
+  EXPECT_EQ(ws().db[0].fieldCount, 3);  // Phone is gone from memory
+  EXPECT_EQ(ws().db[0].recordLength, 23);
   EXPECT_EQ(readFileBytes("file1.dat"), dataBefore);
   EXPECT_EQ(definitionBytes(), defBefore);
   EXPECT_FALSE(platform::fileExists("file1.out"));
@@ -227,7 +227,7 @@ TEST_F(RestructureTest, OneByteTooLittleRestoresTheOldLayoutEverywhere) {
 
 TEST_F(RestructureTest, FullDiskBeforeAFieldChangeLeavesDefinitionAsOnDisk) {
   // The caller has not changed fieldDefs yet; memory matches the file again.
-  ws().fieldDefs[0][2].searchField = 1;  // an unsaved change is dropped by the reload
+  ws().db[0].fieldDefs[2].searchField = 1;  // an unsaved change is dropped by the reload
   platform::setFreeSpaceOverride(0);
   std::string seen;
   test::KeyStages stages(box.backend());
@@ -236,8 +236,8 @@ TEST_F(RestructureTest, FullDiskBeforeAFieldChangeLeavesDefinitionAsOnDisk) {
   shortenFieldInData(0, 1, 4, ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(seen, "Full Disk: data restored");
-  EXPECT_EQ(ws().fieldDefs[0][2].searchField, 0);
-  EXPECT_EQ(ws().fieldDefs[0][1].width, 10);
+  EXPECT_EQ(ws().db[0].fieldDefs[2].searchField, 0);
+  EXPECT_EQ(ws().db[0].fieldDefs[1].width, 10);
   EXPECT_EQ(readFileBytes("file1.dat").substr(0, 11), storedField("Andersonia", 10));
 }
 
@@ -308,20 +308,20 @@ TEST_F(RestructureTest, ThousandLargeRecordsMoveInBlocksNotRecordByRecord) {
 // ---- The definition file ----
 
 TEST_F(RestructureTest, SaveDefinitionWritesTitleAndFieldsWhole) {
-  ws().fieldDefs[0][2].setName("Town");
-  ws().fieldCount[0] = 2;  // the third record goes
+  ws().db[0].fieldDefs[2].setName("Town");
+  ws().db[0].fieldCount = 2;  // the third record goes
   saveDefinition(0);
   const std::string def = definitionBytes();
   ASSERT_EQ(def.size(), 3u * kDefRecord);
   for (int i = 0; i <= 2; ++i)
     EXPECT_EQ(def.substr(i * kDefRecord, kDefRecord),
-              std::string(reinterpret_cast<const char*>(&ws().fieldDefs[0][i]), kDefRecord));
+              std::string(reinterpret_cast<const char*>(&ws().db[0].fieldDefs[i]), kDefRecord));
   EXPECT_FALSE(platform::fileExists("file1.def.new"));
 }
 
 TEST_F(RestructureTest, SaveDefinitionNeedsTheReserve) {
   const std::string before = definitionBytes();
-  ws().fieldDefs[0][1].setName("Changed");
+  ws().db[0].fieldDefs[1].setName("Changed");
   platform::setFreeSpaceOverride(kFreeSpaceReserve - 1);
   std::string seen;
   test::KeyStages stages(box.backend());
@@ -329,17 +329,17 @@ TEST_F(RestructureTest, SaveDefinitionNeedsTheReserve) {
   saveDefinition(0);
   EXPECT_EQ(seen, "Full Disk: data restored");
   EXPECT_EQ(definitionBytes(), before);
-  EXPECT_EQ(ws().fieldDefs[0][1].name(), "Name");
+  EXPECT_EQ(ws().db[0].fieldDefs[1].name(), "Name");
 
   platform::setFreeSpaceOverride(kFreeSpaceReserve);
-  ws().fieldDefs[0][1].setName("Changed");
+  ws().db[0].fieldDefs[1].setName("Changed");
   saveDefinition(0);
   EXPECT_EQ(definitionBytes().substr(kDefRecord + 1, 7), "Changed");
 }
 
 TEST_F(RestructureTest, FailedDefinitionWriteLeavesTheOldFileWhole) {
   const std::string before = definitionBytes();
-  ws().fieldDefs[0][1].setName("Changed");
+  ws().db[0].fieldDefs[1].setName("Changed");
   platform::addFileFault({platform::FileOp::Write, "", platform::kIoWriteError});
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { saveDefinition(0); }));
   EXPECT_EQ(definitionBytes(), before);
@@ -352,20 +352,20 @@ TEST_F(RestructureTest, ReloadReadsAtMost24RecordsAndRepairsThem) {
   odd.exactMatch = 2;
   for (int i = 0; i < 30; ++i) def += std::string(reinterpret_cast<const char*>(&odd), kDefRecord);
   writeFileBytes("file1.def", def);
-  ws().fileTitle[0] = "kept";
-  ws().recordLength[0] = 99;
+  ws().db[0].fileTitle = "kept";
+  ws().db[0].recordLength = 99;
 
   reloadDefinition(0);
-  EXPECT_EQ(ws().fieldCount[0], 23);
-  EXPECT_EQ(ws().fieldDefs[0][2].name(), "City");
-  EXPECT_EQ(ws().fieldDefs[0][23].width, 255);
-  EXPECT_EQ(ws().fieldDefs[0][23].exactMatch, 0);
-  EXPECT_EQ(ws().fileTitle[0], "kept");
-  EXPECT_EQ(ws().recordLength[0], 99);
+  EXPECT_EQ(ws().db[0].fieldCount, 23);
+  EXPECT_EQ(ws().db[0].fieldDefs[2].name(), "City");
+  EXPECT_EQ(ws().db[0].fieldDefs[23].width, 255);
+  EXPECT_EQ(ws().db[0].fieldDefs[23].exactMatch, 0);
+  EXPECT_EQ(ws().db[0].fileTitle, "kept");
+  EXPECT_EQ(ws().db[0].recordLength, 99);
 
   writeFileBytes("file1.def", "");
   reloadDefinition(0);
-  EXPECT_EQ(ws().fieldCount[0], 0);
+  EXPECT_EQ(ws().db[0].fieldCount, 0);
 }
 
 }  // namespace
