@@ -125,6 +125,14 @@ bool askNewField(FileSlot slot, int k, FieldDef& field) {
 
 }  // namespace
 
+int lastLineOfField(FileSlot slot, int k) {
+  const int n = fieldCountOf(slot);
+  if (k < 1 || k > n || isContinuationName(ws().db[slot].fieldDefs[k].name())) return k;
+  int last = k;
+  while (last < n && isContinuationName(ws().db[slot].fieldDefs[last + 1].name())) ++last;
+  return last;
+}
+
 int linesTaken(const FieldDef& field) {
   if (field.labelRow != field.valueRow && field.name() != "same") return (field.width - 1) / 80 + 2;
   return (field.valueColumn + field.width - 2) / 80 + 1;
@@ -272,13 +280,19 @@ void deleteField(FileSlot slot) {
   const bool yes = askYesNo("DELETE FIELD?", 15);
   setCursor(false);
   if (!yes) return;
-  bool ok = false;
-  deleteFieldFromData(slot, k, ok);
-  if (!ok) return;
-  const int rows = linesTaken(w.db[slot].fieldDefs[k]);
   const int n = fieldCountOf(slot);
-  for (int j = k; j < n; ++j) w.db[slot].fieldDefs[j] = w.db[slot].fieldDefs[j + 1];
-  w.db[slot].fieldCount = static_cast<int16_t>(n - 1);
+  const int last = lastLineOfField(slot, k);
+  // Field 1 is never a continuation: a key field whose every other field
+  // continues it cannot go.
+  if (k == 1 && last == n) return;
+  bool ok = false;
+  deleteFieldsFromData(slot, k, last, ok);
+  if (!ok) return;
+  int rows = 0;
+  for (int j = k; j <= last; ++j) rows += linesTaken(w.db[slot].fieldDefs[j]);
+  const int gone = last - k + 1;
+  for (int j = k; j + gone <= n; ++j) w.db[slot].fieldDefs[j] = w.db[slot].fieldDefs[j + gone];
+  w.db[slot].fieldCount = static_cast<int16_t>(n - gone);
   moveFields(slot, k, -rows);
   w.db[slot].recordLength = computeRecordLength(slot);
   // A new first field is a new key: the index follows it.

@@ -13,7 +13,14 @@ void renameField(FileSlot slot);    // Titles
 void insertField(FileSlot slot);    // Insert Field
 void lengthenField(FileSlot slot);  // Longer Field
 void shortenField(FileSlot slot);   // Shorter Field
-void deleteField(FileSlot slot);    // Delete Field
+// Delete Field: a field goes with its continuation lines (the fields named
+// "same" after it), so that none of them goes on as part of the field above.
+void deleteField(FileSlot slot);
+
+// The last of the fields that make up field k: the continuation fields that
+// follow it, or k itself when none does or k is a continuation itself (its
+// neighbours then stay lines of the field above).
+int lastLineOfField(FileSlot slot, int k);
 
 // Entry-form lines a field takes, for moving the fields below it.
 int linesTaken(const FieldDef& field);

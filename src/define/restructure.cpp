@@ -197,17 +197,17 @@ void insertFieldInData(FileSlot slot, int k, const FieldDef& field, bool& ok) {
   runPass(slot, c, ok);
 }
 
-void deleteFieldFromData(FileSlot slot, int k, bool& ok) {
+void deleteFieldsFromData(FileSlot slot, int k, int last, bool& ok) {
   const int n = fieldCountOf(slot);
-  if (!validField(slot, k)) {
+  if (!validField(slot, k) || !validField(slot, last) || last < k) {
     ok = false;
     return;
   }
   Conversion c;
   c.add(StepKind::Copy, fieldBytes(slot, 1, k - 1));
-  c.add(StepKind::Drop, fieldBytes(slot, k, k));
-  c.add(StepKind::Copy, fieldBytes(slot, k + 1, n));
-  c.newDefinitionRecords = n;
+  c.add(StepKind::Drop, fieldBytes(slot, k, last));
+  c.add(StepKind::Copy, fieldBytes(slot, last + 1, n));
+  c.newDefinitionRecords = n + 1 - (last - k + 1);
   runPass(slot, c, ok);
 }
 

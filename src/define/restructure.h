@@ -29,7 +29,8 @@ inline constexpr int64_t kFreeSpaceReserve = 6300;
 void appendFieldsToData(FileSlot slot, bool& ok);
 // The new field goes before field k (1..fieldCount).
 void insertFieldInData(FileSlot slot, int k, const FieldDef& field, bool& ok);
-void deleteFieldFromData(FileSlot slot, int k, bool& ok);
+// Fields k..last (1 <= k <= last <= fieldCount) go, in one pass.
+void deleteFieldsFromData(FileSlot slot, int k, int last, bool& ok);
 // newWidth above the old width, at most 255: the value keeps, zero bytes follow.
 void lengthenFieldInData(FileSlot slot, int k, int newWidth, bool& ok);
 // newWidth 1..old width - 1: values longer than newWidth are cut.

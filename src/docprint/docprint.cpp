@@ -38,9 +38,9 @@ void report(const char* message) {
 }
 
 // The failure message of the step that failed, or nullptr when all was printed.
-const char* printManual() {
+const char* printManual(const std::string& manualPath) {
   platform::TextFile manual;
-  if (platform::openTextForReading(manual, kManualFile) != platform::kIoOk) return kFileFailure;
+  if (platform::openTextForReading(manual, manualPath) != platform::kIoOk) return kFileFailure;
   int pageLines = 0;
   std::string line;
   while (!platform::textAtEnd(manual)) {
@@ -70,7 +70,8 @@ const char* printManual() {
 
 }  // namespace
 
-int runDocprint() {
+int runDocprint(const std::string& manualPath) {
+  int code = platform::kExitSuccess;
   try {
     platform::openPrinter();
     platform::wholeScreenWindow();
@@ -78,13 +79,18 @@ int runDocprint() {
     writeLine("Are you ready to Print Filora.doc at 66 lines per page?");
     writeLine("  <Y>es      <N>o");
     if (readYes()) {
-      if (const char* failure = printManual()) report(failure);
+      if (const char* failure = printManual(manualPath)) {
+        code = platform::kExitFailure;
+        report(failure);
+      }
     }
-  } catch (const platform::ProgramExit&) {
-    // A termination signal while waiting for a key: end like any other path.
+  } catch (const platform::ProgramExit& e) {
+    // A termination signal while waiting for a key: end like any other path;
+    // a failure already reported stays a failure.
+    if (code == platform::kExitSuccess) code = e.code;
   }
   platform::closePrinter();
-  return 0;
+  return code;
 }
 
 }  // namespace docprint

@@ -1,26 +1,42 @@
-// docprint: prints the manual "filora.doc" on the printer "LPT1". It takes no
-// command-line arguments and ends with exit code 0.
+// docprint: prints the manual "filora.doc" on the printer "LPT1" of the
+// current directory. The manual is taken from the current directory, else
+// from where the programs' shared files are installed.
 #include <cstdio>
 #include <exception>
 
 #include "docprint/docprint.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/help_location.h"
+#include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
 
-int main() {
-  int code = 0;
+namespace {
+
+constexpr platform::ProgramCommand kCommand = {
+    "docprint",
+    "Prints the Filora manual, filora.doc, on the printer LPT1 of the current\n"
+    "directory in pages of 66 lines, after asking whether the printer is ready.",
+    false};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = platform::handleCommandLine(argc, argv, kCommand, stdout, stderr);
+  if (code != platform::kRunProgram) return code;
+  int result = platform::kExitSuccess;
   {
     platform::TerminalBackend terminal;
     try {
       terminal.start();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "docprint: %s\n", e.what());
-      return 1;
+      return platform::kExitFailure;
     }
     platform::attachBackend(&terminal);
-    code = docprint::runDocprint();
+    result = docprint::runDocprint(platform::locateSharedFile(docprint::kManualFile));
     terminal.shutdown();
     platform::attachBackend(nullptr);
   }
-  return code;
+  return result;
 }

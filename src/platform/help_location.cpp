@@ -8,6 +8,10 @@
 #ifndef FILORA_SHARE_DIR
 #define FILORA_SHARE_DIR "/usr/local/share/filora"
 #endif
+// The share directory relative to the directory of the installed programs.
+#ifndef FILORA_SHARE_FROM_BIN
+#define FILORA_SHARE_FROM_BIN "../share/filora"
+#endif
 
 namespace platform {
 namespace {
@@ -27,10 +31,17 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-std::string locateHelpFile(const std::string& name) {
+std::string locateSharedFile(const std::string& name) {
   if (isFile(name)) return name;
   const std::string exeDir = executableDir();
-  if (!exeDir.empty() && isFile(exeDir + "/" + name)) return exeDir + "/" + name;
+  if (!exeDir.empty()) {
+    // An installation moved elsewhere (another prefix, a package) still
+    // finds its own files.
+    for (const std::string& dir : {exeDir, exeDir + "/" FILORA_SHARE_FROM_BIN}) {
+      const std::string path = dir + "/" + name;
+      if (isFile(path)) return path;
+    }
+  }
   const std::string shared = std::string(FILORA_SHARE_DIR) + "/" + name;
   if (isFile(shared)) return shared;
   return name;

@@ -350,6 +350,16 @@ Decoded decodeKey(std::string_view bytes, bool settled) {
   return decodeUtf8(bytes, settled);
 }
 
+int escapeWaitMs(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeWaitMs;
+  long value = 0;
+  for (const char* p = escdelay; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscapeWaitMs;
+    if (value <= kLongestEscapeWaitMs) value = value * 10 + (*p - '0');
+  }
+  return value > kLongestEscapeWaitMs ? kLongestEscapeWaitMs : static_cast<int>(value);
+}
+
 std::vector<Key> decodeKeys(std::string_view bytes) {
   std::vector<Key> keys;
   while (!bytes.empty()) {

@@ -34,7 +34,15 @@ Decoded decodeKey(std::string_view bytes, bool settled);
 // Every key in a burst of input that has ended, unknown sequences left out.
 std::vector<Key> decodeKeys(std::string_view bytes);
 
-// The time after Esc within which more bytes belong to the same key.
-constexpr int kEscapeWaitMs = 25;
+// The time after Esc (or any byte that begins a longer sequence) within
+// which the next byte belongs to the same key. ESCDELAY sets it, in
+// milliseconds as curses reads it.
+constexpr int kDefaultEscapeWaitMs = 100;
+constexpr int kLongestEscapeWaitMs = 60000;
+
+// The wait that the value of ESCDELAY asks for (nullptr: not set). A value
+// that is not a whole number gives the default; a larger one than the
+// longest wait gives the longest.
+int escapeWaitMs(const char* escdelay);
 
 }  // namespace platform

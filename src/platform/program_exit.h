@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// Exit codes of both programs. A run-time error ends with its error number.
+inline constexpr int kExitSuccess = 0;  // Quit, or nothing asked of the program failed
+inline constexpr int kExitFailure = 1;  // a stop on a failure, after its message
+inline constexpr int kExitUsage = 2;    // a command line the program does not take
+
 struct ProgramExit {
   int code = 0;
   std::string report;  // run-time error text for stderr, empty otherwise

@@ -25,6 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
+#include "platform/terminal_check.h"
 
 namespace platform {
 namespace {
@@ -110,6 +111,7 @@ struct TerminalBackend::Impl {
   int cursorState = -1;  // what curs_set was last told
 
   std::string input;     // bytes read but not yet a whole key
+  int escapeWait = kDefaultEscapeWaitMs;
   std::deque<Key> keys;  // keys decoded but not yet read
 
   // ---- start and stop ----
@@ -178,6 +180,9 @@ struct TerminalBackend::Impl {
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       throw std::runtime_error("the screen needs a terminal on standard input and output");
+    if (std::string problem = terminalProblem(STDOUT_FILENO); !problem.empty())
+      throw std::runtime_error(problem);
+    escapeWait = escapeWaitMs(std::getenv("ESCDELAY"));
     openWakePipe();
     installSignals();
     screen = newterm(nullptr, stdout, stdin);
@@ -406,8 +411,9 @@ struct TerminalBackend::Impl {
         return k;
       }
       if (!input.empty()) {
-        // A sequence has begun: the rest follows at once or not at all.
-        if (waitForInput(kEscapeWaitMs) == Wait::kTimeout) decodeInput(true);
+        // A sequence has begun: its next byte comes within the wait, or the
+        // bytes so far are taken as they stand (a lone Esc is Esc).
+        if (waitForInput(escapeWait) == Wait::kTimeout) decodeInput(true);
         continue;
       }
       waitForInput(-1);

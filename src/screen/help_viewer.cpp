@@ -54,7 +54,7 @@ struct HelpFile {
 // Reads topic `topic` into `record`; false when it cannot be had whole.
 bool readTopic(platform::RecordFile& f, const HelpFile& help, int topic,
                std::array<uint8_t, kTopicBytes>& record) {
-  platform::bindFile(f, platform::locateHelpFile(help.name), kTopicBytes);
+  platform::bindFile(f, platform::locateSharedFile(help.name), kTopicBytes);
   if (platform::openForReading(f) != platform::kIoOk) return false;
   if (topic < 1) return false;
   if (platform::seekRecord(f, topic - 1) != platform::kIoOk) return false;

@@ -44,7 +44,7 @@ void showMessage(std::string_view text) {
 
 void ioErrorExit() {
   showMessage("cannot_access_disk");
-  platform::endProgram(0);
+  platform::endProgram(platform::kExitFailure);
 }
 
 }  // namespace filora

@@ -15,7 +15,7 @@ BoxArea saveBoxArea();
 void restoreBoxArea(const BoxArea& area);
 
 void showMessage(std::string_view text);
-// Shows "cannot_access_disk", waits for Enter and ends the program (code 0).
+// Shows "cannot_access_disk", waits for Enter and ends the program (code 1).
 [[noreturn]] void ioErrorExit();
 
 }  // namespace filora

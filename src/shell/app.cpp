@@ -30,7 +30,7 @@ RunResult runFilora() {
       mainMenuLoop();
     } catch (const std::bad_alloc&) {
       outOfMemoryHandler();
-      platform::endProgram(0);
+      platform::endProgram(platform::kExitFailure);
     }
   } catch (const platform::ProgramExit& e) {
     result = {e.code, e.report};

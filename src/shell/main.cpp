@@ -1,13 +1,27 @@
-// filora: the database program. It takes no command-line arguments and keeps
-// its files in the current directory.
+// filora: the database program. It keeps its files in the directory it is
+// started in, or in the directory named on its command line.
 #include <cstdio>
 #include <exception>
 
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
 #include "shell/app.h"
 
-int main() {
+namespace {
+
+constexpr platform::ProgramCommand kCommand = {
+    "filora",
+    "Runs the Filora database with its files in DIR (by default the current\n"
+    "directory): up to four databases, entry form, record list, search, print.",
+    true};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = platform::handleCommandLine(argc, argv, kCommand, stdout, stderr);
+  if (code != platform::kRunProgram) return code;
   filora::RunResult result;
   {
     platform::TerminalBackend terminal;
@@ -15,7 +29,7 @@ int main() {
       terminal.start();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "filora: %s\n", e.what());
-      return 1;
+      return platform::kExitFailure;
     }
     platform::attachBackend(&terminal);
     result = filora::runFilora();

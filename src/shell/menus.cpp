@@ -133,7 +133,7 @@ void openingMenu(int& slot, int& chosen) {
   }
   setCursor(true);
   platform::clearScreen();
-  platform::endProgram(0);
+  platform::endProgram(platform::kExitSuccess);
 }
 
 bool mainMenuPass() {

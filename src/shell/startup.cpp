@@ -23,7 +23,7 @@ uint8_t startAttribute = 7;
 
 [[noreturn]] void stop(const char* message) {
   showMessage(message);
-  platform::endProgram(0);
+  platform::endProgram(platform::kExitFailure);
 }
 
 void loadDefinition(int slot) {
@@ -89,7 +89,7 @@ void checkCommentFile(int slot) {
     writeLine("disk not ready");
     writeLine("press any key...");
     readKeyPress();
-    platform::endProgram(0);
+    platform::endProgram(platform::kExitFailure);
   }
   if (f.fd >= 0) platform::closeFile(f);
 }
@@ -172,7 +172,8 @@ void showSplash() {
 
   platform::wholeScreenWindow();
   platform::TextFile marker;
-  if (platform::createTextFile(marker, kColorFileName) != kIoOk) platform::endProgram(0);
+  if (platform::createTextFile(marker, kColorFileName) != kIoOk)
+    platform::endProgram(platform::kExitFailure);
   platform::closeText(marker);
 
   platform::delayMs(6010);

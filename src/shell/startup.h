@@ -10,7 +10,7 @@ void showSplash();
 void loadColorSettings();
 // Runs at every end of the program once start-up has installed it.
 void exitHandler();
-// A heap allocation failed: tell the user; the program then ends with code 0.
+// A heap allocation failed: tell the user; the program then ends with code 1.
 void outOfMemoryHandler();
 
 }  // namespace filora

@@ -110,7 +110,10 @@ TEST(DamagedFiles, EveryScreenStaysInsideItsBuffers) {
     s.pressTimes(keys::Enter, 3).press({keys::Esc, keys::Esc, keys::Esc, keys::Esc});
     s.run();
     if (s.ended()) {
-      EXPECT_EQ(s.exitCode(), 0) << "seed " << seed << "\n" << s.screen();
+      // Quit (0) or the I/O-error exit (1); never a run-time error.
+      EXPECT_TRUE(s.exitCode() == 0 || s.exitCode() == 1)
+          << "code " << s.exitCode() << " seed " << seed << "\n"
+          << s.screen();
       EXPECT_EQ(s.report(), "") << "seed " << seed;
     }
   }

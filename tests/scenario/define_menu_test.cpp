@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/workspace.h"
+#include "support/fixtures.h"
 #include "support/scenario.h"
 
 namespace filora::test {
@@ -124,6 +125,38 @@ TEST(DefineMenu, AddFieldOnAnUndefinedSlotDefinesItAndRetitlesTheMenu) {
   // Titles is no longer refused: its field chooser opens.
   s.press({keys::Up, keys::Enter}).run();
   EXPECT_FALSE(s.screenContains("Only Add field avail.")) << s.screen();
+}
+
+// The user's story: a publisher on two lines is deleted, and its second line
+// does not turn up as part of the genre on the entry form.
+TEST(DefineMenu, DeletedFieldLeavesTheEntryFormWithItsContinuationLines) {
+  for (int lines : {1, 2}) {
+    Scenario s;
+    std::vector<fixture::FieldSpec> fields = {{"Title", 20}, {"Publisher", 10}};
+    std::vector<std::string> record = {"Dune", "Books"};
+    for (int i = 0; i < lines; ++i) {
+      fields.push_back({"same", 10});
+      record.push_back(i == 0 ? "Ltd" : "Oslo");
+    }
+    fields.push_back({"Genre", 8});
+    record.push_back("SF");
+    fixture::define(0, "Library", fields);
+    fixture::addRecord(0, record);
+    // Delete Field, the second field, Yes; then back to the main menu's All
+    // and the record's entry form.
+    openDefineMenu(s)
+        .pressTimes(keys::Down, 5)
+        .press({keys::Enter, keys::Down, keys::Enter, "Y", keys::Esc})
+        .pressTimes(keys::Up, 3)
+        .press({keys::Enter, keys::Enter})
+        .run();
+    ASSERT_TRUE(s.screenContains("Title: ")) << s.screen();
+    EXPECT_EQ(s.text(1, 5, 20), "           Genre: SF") << lines << "\n" << s.screen();
+    EXPECT_EQ(s.row(6), std::string(80, ' ')) << lines;
+    EXPECT_FALSE(s.screenContains("Books")) << lines;
+    EXPECT_FALSE(s.screenContains("Ltd")) << lines;
+    EXPECT_FALSE(s.screenContains("Oslo")) << lines;
+  }
 }
 
 }  // namespace

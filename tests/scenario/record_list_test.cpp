@@ -251,7 +251,7 @@ TEST(RecordList, RecordBeyondTheDataFileEndsThroughTheIoErrorExit) {
   EXPECT_EQ(s.text(27, 11, 18), "cannot_access_disk") << s.screen();
   s.press({keys::Enter}).run();
   EXPECT_TRUE(s.ended());
-  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_EQ(s.exitCode(), 1);
 }
 
 TEST(RecordList, EveryFillReopensTheDataFile) {

@@ -185,7 +185,7 @@ TEST(StartUp, CommentFileThatCannotBeCreatedShowsDiskNotReady) {
   platform::addFileFault({platform::FileOp::Create, "comment2.dat", platform::kIoAccessDenied});
   s.press({keys::F1}).run();
   EXPECT_TRUE(s.ended());
-  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_EQ(s.exitCode(), 1);
   EXPECT_FALSE(s.fileExists("comment2.dat"));
   EXPECT_FALSE(s.fileExists("comment3.dat"));  // the program stopped at the first failure
 
@@ -209,7 +209,7 @@ TEST(StartUp, UnreadableDefinitionStopsWithMessageBox) {
   platform::addFileFault({platform::FileOp::Open, "file1.def", platform::kIoAccessDenied});
   ends.press({keys::Esc, keys::Enter}).run();
   EXPECT_TRUE(ends.ended());
-  EXPECT_EQ(ends.exitCode(), 0);
+  EXPECT_EQ(ends.exitCode(), 1);
 }
 
 // Which start-up failure shows which of the two spellings of the message.
@@ -222,7 +222,7 @@ struct StartFailure {
 
 class StartUpFailure : public ::testing::TestWithParam<StartFailure> {};
 
-TEST_P(StartUpFailure, StopsWithItsMessageAndEndsWithCodeZeroAfterEnter) {
+TEST_P(StartUpFailure, StopsWithItsMessageAndEndsWithCodeOneAfterEnter) {
   const StartFailure& f = GetParam();
   Scenario s;
   platform::addFileFault({f.op, f.file, platform::kIoAccessDenied});
@@ -232,7 +232,7 @@ TEST_P(StartUpFailure, StopsWithItsMessageAndEndsWithCodeZeroAfterEnter) {
   EXPECT_EQ(s.text(27, 13, 17), "Enter to Continue") << f.name;
   s.press({keys::Esc, keys::Enter}).run();
   EXPECT_TRUE(s.ended()) << f.name;
-  EXPECT_EQ(s.exitCode(), 0) << f.name;
+  EXPECT_EQ(s.exitCode(), 1) << f.name;
   EXPECT_EQ(s.report(), "") << f.name;
 }
 

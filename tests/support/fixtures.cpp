@@ -211,7 +211,7 @@ testing::AssertionResult endsThroughIoErrorExit(Sandbox& box, const std::functio
   try {
     f();
   } catch (const platform::ProgramExit& e) {
-    if (e.code != 0 || !e.report.empty())
+    if (e.code != platform::kExitFailure || !e.report.empty())
       return testing::AssertionFailure()
              << "ended with code " << e.code << " and report \"" << e.report << "\"";
     if (box.backend().keysLeft() != keysBefore)

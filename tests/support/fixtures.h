@@ -100,7 +100,7 @@ void putCommentPage(FileSlot slot, int recordNumber, const CommentPage& page);
 std::string commentPageBytes(FileSlot slot, int recordNumber);
 
 // Runs f with Enter scripted and tells whether it ended through the I/O-error
-// exit: the message box waited for Enter, then exit code 0 without a report.
+// exit: the message box waited for Enter, then exit code 1 without a report.
 testing::AssertionResult endsThroughIoErrorExit(Sandbox& box, const std::function<void()>& f);
 // Tells whether f ended with a run-time error report carrying code.
 testing::AssertionResult endsWithRuntimeError(const std::function<void()>& f, int code);

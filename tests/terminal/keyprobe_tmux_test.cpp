@@ -200,5 +200,45 @@ TEST_F(KeyProbe, CtrlZSuspendsAndTheScreenComesBack) {
   EXPECT_EQ(decodeKey("F1"), "0 59");
 }
 
+// Bytes that arrive apart: within the wait after Esc (ESCDELAY, 100 ms by
+// default) they are one key, after it they are keys of their own.
+struct SplitCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  int pauseMs;
+  std::vector<std::string> logged;
+};
+
+const std::string kEscape = "\x1b";
+
+TEST_F(KeyProbe, BytesApartWithTheDefaultWait) {
+  start();
+  const SplitCase cases[] = {
+      {"Esc then a letter at 50 ms is Alt", {kEscape, "x"}, 50, {"0 45"}},
+      {"Esc then a letter at 150 ms is two keys", {kEscape, "x"}, 150, {"27 0", "120 0"}},
+      {"an arrow key 30 ms a byte is one key", {kEscape, "[", "A"}, 30, {"0 72"}},
+      {"Ctrl-Left 30 ms a byte is one key", {kEscape, "[1", ";5", "D"}, 30, {"0 115"}},
+  };
+  for (const SplitCase& c : cases) {
+    tmux_->bytesApart(c.chunks, c.pauseMs);
+    for (const std::string& key : c.logged) EXPECT_EQ(nextLogged(), key) << c.name;
+  }
+  // A lone Esc with nothing after it is Esc, and what follows later is apart.
+  EXPECT_EQ(decodeKey("Escape"), "27 0");
+  EXPECT_EQ(decodeKey("a"), "97 0");
+}
+
+TEST_F(KeyProbe, EscdelaySetsTheWait) {
+  start({"ESCDELAY=300"});
+  const SplitCase cases[] = {
+      {"Esc then a letter at 150 ms is Alt", {kEscape, "x"}, 150, {"0 45"}},
+      {"Esc then a letter at 450 ms is two keys", {kEscape, "x"}, 450, {"27 0", "120 0"}},
+  };
+  for (const SplitCase& c : cases) {
+    tmux_->bytesApart(c.chunks, c.pauseMs);
+    for (const std::string& key : c.logged) EXPECT_EQ(nextLogged(), key) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace terminal_test

@@ -101,12 +101,30 @@ void TmuxSession::keys(const std::vector<std::string>& names) {
   run(args);
 }
 
-void TmuxSession::bytes(const std::string& raw) {
-  std::vector<std::string> args = {"send-keys", "-H"};
+namespace {
+void appendSendBytes(std::vector<std::string>& args, const std::string& raw) {
+  args.insert(args.end(), {"send-keys", "-H"});
   for (unsigned char c : raw) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", c);
     args.push_back(hex);
+  }
+}
+}  // namespace
+
+void TmuxSession::bytes(const std::string& raw) {
+  std::vector<std::string> args;
+  appendSendBytes(args, raw);
+  run(args);
+}
+
+void TmuxSession::bytesApart(const std::vector<std::string>& chunks, int pauseMs) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%d.%03d", pauseMs / 1000, pauseMs % 1000);
+  std::vector<std::string> args;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (i > 0) args.insert(args.end(), {";", "run-shell", "-d", seconds, ";"});
+    appendSendBytes(args, chunks[i]);
   }
   run(args);
 }

@@ -29,6 +29,10 @@ class TmuxSession {
   void keys(const std::vector<std::string>& names);
   // Sends raw bytes, as a terminal of another kind would.
   void bytes(const std::string& raw);
+  // Sends the chunks of raw bytes with a pause of pauseMs between them, as a
+  // slow link delivers a key; tmux itself keeps the pauses, so the time
+  // between two chunks does not depend on starting a client.
+  void bytesApart(const std::vector<std::string>& chunks, int pauseMs);
   void resize(int cols, int rows);
 
   // The pane's rows as text (UTF-8), or with colour escapes.

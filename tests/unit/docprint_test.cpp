@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/console.h"
@@ -19,9 +20,9 @@ using platform::Key;
 class Docprint : public ::testing::Test {
  protected:
   // Runs docprint with these keys; every key must be used.
-  int run(std::initializer_list<Key> keys) {
+  int run(std::initializer_list<Key> keys, const std::string& manual = docprint::kManualFile) {
     for (Key k : keys) box.backend().pushKey(k);
-    const int code = docprint::runDocprint();
+    const int code = docprint::runDocprint(manual);
     EXPECT_EQ(box.backend().keysLeft(), 0u);
     return code;
   }
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DocprintRefusal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Docprint, MissingManualAsksForAKeyAndPrintsNothing) {
-  EXPECT_EQ(run({kYes, {0, 68}}), 0);  // an extended key is read whole
+  EXPECT_EQ(run({kYes, {0, 68}}), 1);  // an extended key is read whole
   EXPECT_EQ(screenRow(3), "Unable to access file");
   EXPECT_EQ(screenRow(4), "press any key...");
   EXPECT_FALSE(platform::fileExists("LPT1"));
@@ -131,7 +132,7 @@ class DocprintFailure : public Docprint, public ::testing::WithParamInterface<Fa
 TEST_P(DocprintFailure, ReportsTheStepThatFailed) {
   writeFileBytes("filora.doc", manualOf(61));
   platform::setPrinterFailure(true, GetParam().goodWrites);
-  EXPECT_EQ(run({kYes, {'x', 0}}), 0);
+  EXPECT_EQ(run({kYes, {'x', 0}}), 1);
   EXPECT_EQ(screenRow(3), GetParam().message);
   EXPECT_EQ(screenRow(4), "press any key...");
   platform::setPrinterFailure(false);
@@ -153,9 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Docprint, FailingReadOfTheManualIsReported) {
   writeFileBytes("filora.doc", manualOf(3));
   platform::addFileFault({platform::FileOp::Read, "filora.doc", platform::kIoReadError, 1, 1});
-  run({kYes, {'x', 0}});
+  EXPECT_EQ(run({kYes, {'x', 0}}), 1);
   EXPECT_EQ(screenRow(3), "Unable to access file");
   EXPECT_EQ(readFileBytes("LPT1"), "line 1\r\n");
+}
+
+TEST_F(Docprint, PrintsTheManualAtTheGivenPath) {
+  std::filesystem::create_directory("share");
+  writeFileBytes("share/filora.doc", manualOf(2));
+  EXPECT_EQ(run({kYes}, "share/filora.doc"), 0);
+  EXPECT_EQ(readFileBytes("LPT1"), printedLines(1, 2) + "\f");
 }
 
 }  // namespace

@@ -317,6 +317,96 @@ TEST_F(FieldCommandTest, DeleteAfterFullDiskKeepsTheField) {
   EXPECT_EQ(readFileBytes("file1.dat"), storedField("Ann", 10) + storedField("Rome", 8));
 }
 
+// A field goes with its continuation lines, in one pass over the data; no
+// field becomes the continuation of another.
+struct DeleteRunCase {
+  const char* name;
+  std::vector<fixture::FieldSpec> fields;
+  std::vector<std::string> record;
+  int chosen;
+  std::vector<std::string> namesAfter;
+  std::vector<int> rowsAfter;
+  std::vector<std::pair<std::string, int>> storedAfter;  // value, width
+};
+
+class DeleteFieldRun : public FieldCommandTest,
+                       public testing::WithParamInterface<DeleteRunCase> {};
+
+TEST_P(DeleteFieldRun, TakesTheContinuationLinesAlong) {
+  const DeleteRunCase& c = GetParam();
+  define(c.fields);
+  fixture::addRecords(0, {c.record, c.record});
+  platform::addFileFault({platform::FileOp::Create, "file1.out", platform::kIoWriteError, 1});
+  std::vector<KeyStages::Step> keys(static_cast<size_t>(c.chosen - 1), kDown);
+  keys.push_back(kEnter);
+  keys.push_back(std::string("Y"));
+  stages.keys(keys);
+  deleteField(0);
+
+  std::vector<std::string> names;
+  for (int i = 1; i <= ws().db[0].fieldCount; ++i) names.push_back(field(i).name());
+  EXPECT_EQ(names, c.namesAfter);
+  EXPECT_EQ(labelRows(), c.rowsAfter);
+  for (int i = 1; i <= ws().db[0].fieldCount; ++i) {
+    EXPECT_EQ(defName(i), c.namesAfter[static_cast<size_t>(i) - 1]);
+    EXPECT_EQ(field(i).valueRow, field(i).labelRow) << i;
+  }
+  EXPECT_EQ(defBytes().size(), (c.namesAfter.size() + 1) * sizeof(FieldDef));
+  std::string record;
+  for (const auto& [value, width] : c.storedAfter) record += storedField(value, width);
+  EXPECT_EQ(readFileBytes("file1.dat"), record + record);
+  EXPECT_EQ(ws().db[0].recordLength, static_cast<int>(record.size()));
+}
+
+const std::vector<fixture::FieldSpec> kOneLine = {
+    {"Title", 20}, {"Publisher", 10}, {"same", 10}, {"Genre", 8}};
+const std::vector<fixture::FieldSpec> kTwoLines = {
+    {"Title", 20}, {"Publisher", 10}, {"same", 10}, {"same", 10}, {"Genre", 8}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Delete, DeleteFieldRun,
+    testing::Values(
+        DeleteRunCase{"OneContinuationLine",
+                      kOneLine,
+                      {"Dune", "Books", "Ltd", "SF"},
+                      2,
+                      {"Title", "Genre"},
+                      {4, 5},
+                      {{"Dune", 20}, {"SF", 8}}},
+        DeleteRunCase{"TwoContinuationLines",
+                      kTwoLines,
+                      {"Dune", "Books", "Ltd", "Oslo", "SF"},
+                      2,
+                      {"Title", "Genre"},
+                      {4, 5},
+                      {{"Dune", 20}, {"SF", 8}}},
+        // A continuation line chosen alone: the line after it stays a line of
+        // the same field.
+        DeleteRunCase{"OneOfTwoContinuationLines",
+                      kTwoLines,
+                      {"Dune", "Books", "Ltd", "Oslo", "SF"},
+                      3,
+                      {"Title", "Publisher", "same", "Genre"},
+                      {4, 5, 6, 7},
+                      {{"Dune", 20}, {"Books", 10}, {"Oslo", 10}, {"SF", 8}}},
+        // A field renamed "Same" by Titles continues field 1 all the same.
+        DeleteRunCase{"FirstFieldWithItsLine",
+                      {{"Title", 20}, {"Same", 20}, {"Year", 4}},
+                      {"Dune", "Messiah", "1965"},
+                      1,
+                      {"Year"},
+                      {4},
+                      {{"1965", 4}}},
+        // Nothing could stay as field 1: the command changes nothing.
+        DeleteRunCase{"KeyFieldContinuedByEveryOtherField",
+                      {{"Title", 20}, {"Same", 20}},
+                      {"Dune", "Messiah"},
+                      1,
+                      {"Title", "Same"},
+                      {4, 5},
+                      {{"Dune", 20}, {"Messiah", 20}}}),
+    [](const testing::TestParamInfo<DeleteRunCase>& info) { return info.param.name; });
+
 TEST_F(FieldCommandTest, ExitOrEscLeavesEveryCommandWithoutChange) {
   define({{"Name", 10}, {"City", 8}});
   forbidDefinitionWrite();

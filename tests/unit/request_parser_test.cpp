@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,30 @@ TEST(RequestParserLimits, ARejectionForgetsTheTermsOfTheRequestBefore) {
   ASSERT_TRUE(parseRequest("x", kWhole, 0).accepted);
   EXPECT_EQ(ws().lastTermLetter, 'b');
   EXPECT_EQ(ws().searchTerms['b' - 'a'], "x");
+}
+
+// The manual's examples of regular requests (the indented lines after "For
+// example:") are requests the program takes; the one it warns about is not.
+TEST(ManualExamples, RegularRequestsAreAccepted) {
+  std::ifstream manual(FILORA_BUILD_DIR "/filora.doc");
+  ASSERT_TRUE(manual) << "no filora.doc in the build directory";
+  std::vector<std::string> examples;
+  bool inExamples = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.find("For example:") != std::string::npos) {
+      inExamples = true;
+    } else if (inExamples && line.rfind("    ", 0) == 0) {
+      examples.push_back(line.substr(4));
+    } else if (inExamples && !examples.empty()) {
+      break;
+    }
+  }
+  ASSERT_GE(examples.size(), 3u);
+  for (const std::string& example : examples) {
+    resetWorkspace();
+    EXPECT_TRUE(parseRequest(example, kRegular, 3).accepted) << example;
+  }
+  EXPECT_FALSE(parseRequest("1 = smith or 2 = oslo", kRegular, 3).accepted);
 }
 
 TEST(TrimLower, BlanksGoAndOnlyLettersAToZAreLowered) {

@@ -121,17 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {10, 3, 6, 4},
                  columns({&kName, nullptr, &kCity, &kZip})},
         PassCase{"DeleteFirst",
-                 [](bool& ok) { deleteFieldFromData(0, 1, ok); },
+                 [](bool& ok) { deleteFieldsFromData(0, 1, 1, ok); },
                  {6, 4},
                  columns({&kCity, &kZip})},
         PassCase{"DeleteMiddle",
-                 [](bool& ok) { deleteFieldFromData(0, 2, ok); },
+                 [](bool& ok) { deleteFieldsFromData(0, 2, 2, ok); },
                  {10, 4},
                  columns({&kName, &kZip})},
         PassCase{"DeleteLast",
-                 [](bool& ok) { deleteFieldFromData(0, 3, ok); },
+                 [](bool& ok) { deleteFieldsFromData(0, 3, 3, ok); },
                  {10, 6},
                  columns({&kName, &kCity})},
+        PassCase{"DeleteARunOfFields",
+                 [](bool& ok) { deleteFieldsFromData(0, 2, 3, ok); },
+                 {10},
+                 columns({&kName})},
         PassCase{"LengthenKeepsValues",
                  [](bool& ok) { lengthenFieldInData(0, 2, 9, ok); },
                  {10, 9, 4},
@@ -168,7 +172,7 @@ TEST_F(RestructureTest, ShowsPleaseWaitBlinkingWhileRewriting) {
   ws().textColor = 14;
   ws().backColor = 1;
   bool ok = false;
-  deleteFieldFromData(0, 2, ok);
+  deleteFieldsFromData(0, 2, 2, ok);
   EXPECT_EQ(test::screenText(30, 2, 11), "PLEASE WAIT");
   EXPECT_EQ(platform::cellAttr(30, 2), 0x80 | 0x10 | 14);
   EXPECT_EQ(platform::textAttr() & 0x8F, 14);  // the text colour is back
@@ -244,7 +248,7 @@ TEST_F(RestructureTest, FullDiskBeforeAFieldChangeLeavesDefinitionAsOnDisk) {
 TEST_F(RestructureTest, LeftOverTemporaryFileIsReplacedNotRead) {
   writeFileBytes("file1.out", std::string(500, 'J'));
   bool ok = false;
-  deleteFieldFromData(0, 3, ok);
+  deleteFieldsFromData(0, 3, 3, ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(readFileBytes("file1.dat"), records({{{"Andersonia", 10}, {"Oslo", 6}},
                                                  {{"Hole", 10}, {"Bergen", 6}},
@@ -256,7 +260,7 @@ TEST_F(RestructureTest, FailedWriteKeepsTheOldDataAndLeavesNoTemporaryFile) {
   const std::string before = readFileBytes("file1.dat");
   platform::addFileFault({platform::FileOp::Write, "file1.out", platform::kIoWriteError});
   bool ok = false;
-  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { deleteFieldFromData(0, 2, ok); }));
+  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { deleteFieldsFromData(0, 2, 2, ok); }));
   EXPECT_EQ(readFileBytes("file1.dat"), before);
   EXPECT_FALSE(platform::fileExists("file1.out"));
 }
@@ -273,7 +277,7 @@ TEST_F(RestructureTest, PartialLastRecordEndsThroughIoErrorExit) {
   fixture::patchBytes("file1.dat", 3 * 23, "abc");
   const std::string before = readFileBytes("file1.dat");
   bool ok = false;
-  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { deleteFieldFromData(0, 1, ok); }));
+  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { deleteFieldsFromData(0, 1, 1, ok); }));
   EXPECT_EQ(readFileBytes("file1.dat"), before);
   EXPECT_FALSE(platform::fileExists("file1.out"));
 }

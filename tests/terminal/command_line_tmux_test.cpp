@@ -1,0 +1,231 @@
+// The command lines of filora and docprint, run in a real terminal: what each
+// prints and where, its exit code, and which files it leaves behind. Also
+// the terminals that are refused, and an installed docprint that finds the
+// installed manual.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "terminal/temp_dir.h"
+#include "terminal/tmux_session.h"
+
+namespace terminal_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file and directory under dir, as paths relative to it.
+std::set<std::string> treeOf(const std::string& dir) {
+  std::set<std::string> paths;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    paths.insert(fs::relative(e.path(), dir).string());
+  return paths;
+}
+
+const std::vector<std::string> kDataFiles = {
+    "file1.def", "file2.def", "file3.def", "file4.def", "file1.idx",    "file2.idx",
+    "file3.idx", "file4.idx", "file1.dat", "file2.dat", "file3.dat",    "file4.dat",
+    "comment1.dat", "comment2.dat", "comment3.dat", "comment4.dat"};
+
+std::set<std::string> dataFilesIn(const std::string& prefix) {
+  std::set<std::string> paths;
+  for (const std::string& f : kDataFiles) paths.insert(prefix + f);
+  return paths;
+}
+
+struct Ended {
+  int code = -1;
+  std::string out, err;
+};
+
+// A shell in tmux in a fresh work directory; what the programs print goes to
+// files of a second directory, so the work directory shows only what they
+// created.
+class ProgramInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_FALSE(work_.path().empty());
+    ASSERT_FALSE(logs_.path().empty());
+    // Not a first run (no splash), here and in the subdirectory "data".
+    fs::create_directory(work_.path() + "/data");
+    std::ofstream(work_.path() + "/file10.dat").close();
+    std::ofstream(work_.path() + "/data/file10.dat").close();
+    std::ofstream(work_.path() + "/afile").close();
+    tmux_ = std::make_unique<TmuxSession>(work_.path());
+    ASSERT_TRUE(tmux_->ok()) << "tmux did not start";
+  }
+
+  // Starts `command` in the pane with stderr (and stdout unless it must be
+  // the terminal) going to files.
+  void start(const std::string& command, bool stdoutToFile) {
+    ++runs_;
+    const std::string log = logs_.path() + "/" + std::to_string(runs_);
+    std::string line = command;
+    if (stdoutToFile) line += " >" + log + ".out";
+    line += " 2>" + log + ".err; echo $? >" + log + ".part; mv " + log + ".part " + log + ".code";
+    tmux_->type(line);
+    tmux_->keys({"Enter"});
+  }
+
+  Ended waitForEnd() {
+    const std::string log = logs_.path() + "/" + std::to_string(runs_);
+    Ended e;
+    if (!tmux_->waitFor([&](const std::vector<std::string>&) { return fs::exists(log + ".code"); }))
+      return e;
+    e.code = std::atoi(readFile(log + ".code").c_str());
+    e.out = readFile(log + ".out");
+    e.err = readFile(log + ".err");
+    return e;
+  }
+
+  TempDir work_, logs_;
+  std::unique_ptr<TmuxSession> tmux_;
+  int runs_ = 0;
+};
+
+struct CommandCase {
+  const char* name;
+  std::string command;  // run in the work directory
+  std::string screen;   // shown while it runs ("" for a command that just ends)
+  std::string answer;   // the key that ends it then
+  int code;
+  std::string out;  // stdout holds this (exactly, when exactOut)
+  bool exactOut;
+  std::string err;  // stderr holds this ("" : stderr is empty)
+  std::set<std::string> created;
+};
+
+const std::string kFilora = FILORA_BINARY;
+const std::string kDocprint = FILORA_DOCPRINT;
+
+const CommandCase kCommandCases[] = {
+    {"FiloraWithoutArguments", kFilora, " File 1    ", "Escape", 0, "", true, "",
+     dataFilesIn("")},
+    {"FiloraHelp", kFilora + " --help", "", "", 0, "Usage: filora [DIR]", false, "", {}},
+    {"FiloraVersion", kFilora + " --version", "", "", 0, "filora " FILORA_VERSION "\n", true, "",
+     {}},
+    {"FiloraInADirectory", kFilora + " data", " File 1    ", "Escape", 0, "", true, "",
+     dataFilesIn("data/")},
+    {"FiloraInAMissingDirectory", kFilora + " missing", "", "", 2, "", true,
+     "filora: missing: no such directory", {}},
+    {"FiloraInAFile", kFilora + " afile", "", "", 2, "", true, "filora: afile: not a directory",
+     {}},
+    {"FiloraUnknownOption", kFilora + " --colour", "", "", 2, "", true,
+     "filora: unknown option --colour\nUsage: filora [DIR]", {}},
+    {"FiloraTwoDirectories", kFilora + " data data", "", "", 2, "", true,
+     "Usage: filora [DIR]", {}},
+    {"DocprintWithoutArguments", kDocprint, "Are you ready to Print", "n", 0, "", true, "", {}},
+    {"DocprintHelp", kDocprint + " --help", "", "", 0, "Usage: docprint\n", false, "", {}},
+    {"DocprintVersion", kDocprint + " --version", "", "", 0, "docprint " FILORA_VERSION "\n",
+     true, "", {}},
+    {"DocprintWithADirectory", kDocprint + " data", "", "", 2, "", true,
+     "docprint: unexpected argument data\nUsage: docprint", {}},
+};
+
+class CommandLine : public ProgramInTmux, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandLine, ExitCodeOutputAndFiles) {
+  const CommandCase& c = GetParam();
+  const std::set<std::string> before = treeOf(work_.path());
+  const bool runsOnScreen = !c.screen.empty();
+  start(c.command, !runsOnScreen);
+  if (runsOnScreen) {
+    ASSERT_TRUE(tmux_->waitForText(c.screen)) << tmux_->screenText();
+    tmux_->keys({c.answer});
+  }
+  const Ended e = waitForEnd();
+  EXPECT_EQ(e.code, c.code) << tmux_->screenText();
+  if (c.exactOut) {
+    EXPECT_EQ(e.out, c.out);
+  } else {
+    EXPECT_NE(e.out.find(c.out), std::string::npos) << e.out;
+  }
+  if (c.err.empty()) {
+    EXPECT_EQ(e.err, "");
+  } else {
+    EXPECT_NE(e.err.find(c.err), std::string::npos) << e.err;
+  }
+
+  std::set<std::string> created;
+  for (const std::string& p : treeOf(work_.path()))
+    if (!before.count(p)) created.insert(p);
+  EXPECT_EQ(created, c.created);
+  // The full-screen programs were never started for the others.
+  if (!runsOnScreen) {
+    EXPECT_EQ(tmux_->screenText().find("\u2554"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal that cannot move the cursor is refused before anything is drawn
+// or created: TERM=dumb, and a terminfo entry without cursor addressing.
+TEST_F(ProgramInTmux, TerminalWithoutCursorAddressingIsRefused) {
+  const std::string terminfo = logs_.path() + "/terminfo";
+  const std::string source = logs_.path() + "/nocup.src";
+  std::ofstream(source) << "nocup|a terminal without cursor addressing,\n"
+                           "\tcols#80, lines#25, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
+  const std::string tic = "tic -x -o " + terminfo + " " + source + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile the entry";
+  const std::set<std::string> before = treeOf(work_.path());
+  for (const std::string& program : {kFilora, kDocprint}) {
+    for (const std::string& env : {std::string("TERM=dumb"),
+                                   "TERMINFO=" + terminfo + " TERM=nocup"}) {
+      tmux_->type("clear");
+      tmux_->keys({"Enter"});
+      start(env + " " + program, false);
+      const Ended e = waitForEnd();
+      EXPECT_EQ(e.code, 1) << env << " " << program;
+      EXPECT_NE(e.err.find("cannot move the cursor"), std::string::npos) << e.err;
+      EXPECT_EQ(tmux_->screenText().find("File 1"), std::string::npos);
+      EXPECT_EQ(tmux_->screenText().find("Are you ready"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(treeOf(work_.path()), before);
+}
+
+// Installed under a prefix of its own, docprint started in an empty
+// directory prints the manual that was installed with it.
+TEST_F(ProgramInTmux, InstalledDocprintFindsTheInstalledManual) {
+  const std::string prefix = logs_.path() + "/prefix";
+  const std::string install = std::string(FILORA_CMAKE) + " --install " FILORA_BUILD_DIR +
+                              " --prefix " + prefix + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
+  for (const char* f : {"bin/filora", "bin/docprint", "share/filora/filora.hlp",
+                        "share/filora/define.hlp", "share/filora/filora.doc",
+                        "share/man/man1/filora.1", "share/man/man1/docprint.1"})
+    EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
+
+  fs::create_directory(work_.path() + "/empty");
+  tmux_->type("cd empty");
+  tmux_->keys({"Enter"});
+  start(prefix + "/bin/docprint", false);
+  ASSERT_TRUE(tmux_->waitForText("Are you ready to Print")) << tmux_->screenText();
+  tmux_->keys({"y"});
+  const Ended e = waitForEnd();
+  EXPECT_EQ(e.code, 0) << e.err;
+  const std::string manual = readFile(prefix + "/share/filora/filora.doc");
+  const std::string printed = readFile(work_.path() + "/empty/LPT1");
+  const std::string firstLine = manual.substr(0, manual.find('\n'));
+  ASSERT_FALSE(firstLine.empty());
+  EXPECT_EQ(printed.substr(0, firstLine.size() + 2), firstLine + "\r\n");
+  EXPECT_EQ(printed.back(), '\f');
+  EXPECT_EQ(treeOf(work_.path() + "/empty"), std::set<std::string>{"LPT1"});
+}
+
+}  // namespace
+}  // namespace terminal_test
