@@ -5,12 +5,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
 
+echo "Building filora in $here/build (the first build takes a minute)..."
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILORA_TESTS=OFF >/dev/null
-cmake --build "$here/build" -j"$(nproc)" --target filora docprint help_files >/dev/null
+cmake --build "$here/build" -j"$(nproc)" --target filora docprint help_files
 
 dir="${1:-$here/data}"
 mkdir -p "$dir"
-cd "$dir"
-# The manual printer (build/docprint) prints the manual from the data directory.
-[ -e filora.doc ] || cp "$here/docs/filora.doc" filora.doc
-exec "$here/build/filora"
+exec "$here/build/filora" "$dir"

@@ -6,9 +6,9 @@ set(CPACK_PACKAGE_VENDOR "Filora for Linux")
 set(CPACK_PACKAGE_CONTACT "Filora for Linux maintainers <filora@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode flat-file database for the terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Filora defines up to four flat-file databases and keeps their records in an\n"
-    "80x25 entry form: record list, sorting, searches, printing, comment pages\n"
-    "and layout changes with the stored data rewritten. docprint prints the manual.")
+    "Filora defines up to four flat-file databases and keeps their records in an
+80x25 entry form: record list, sorting, searches, printing, comment pages and
+layout changes with the stored data rewritten. docprint prints the manual.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
