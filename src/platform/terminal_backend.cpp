@@ -110,9 +110,9 @@ struct TerminalBackend::Impl {
   bool cursorVisible = true;
   int cursorState = -1;  // what curs_set was last told
 
-  std::string input;     // bytes read but not yet a whole key
-  int escapeWait = kDefaultEscapeWaitMs;
-  std::deque<Key> keys;  // keys decoded but not yet read
+  std::string input;                      // bytes read but not yet a whole key
+  int escapeWait = kDefaultEscapeWaitMs;  // ESCDELAY: how long a sequence waits for its next byte
+  std::deque<Key> keys;                   // keys decoded but not yet read
 
   // ---- start and stop ----
 

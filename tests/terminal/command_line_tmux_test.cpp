@@ -35,8 +35,8 @@ std::set<std::string> treeOf(const std::string& dir) {
 }
 
 const std::vector<std::string> kDataFiles = {
-    "file1.def", "file2.def", "file3.def", "file4.def", "file1.idx",    "file2.idx",
-    "file3.idx", "file4.idx", "file1.dat", "file2.dat", "file3.dat",    "file4.dat",
+    "file1.def",    "file2.def",    "file3.def",    "file4.def",   "file1.idx", "file2.idx",
+    "file3.idx",    "file4.idx",    "file1.dat",    "file2.dat",   "file3.dat", "file4.dat",
     "comment1.dat", "comment2.dat", "comment3.dat", "comment4.dat"};
 
 std::set<std::string> dataFilesIn(const std::string& prefix) {
@@ -112,27 +112,75 @@ const std::string kFilora = FILORA_BINARY;
 const std::string kDocprint = FILORA_DOCPRINT;
 
 const CommandCase kCommandCases[] = {
-    {"FiloraWithoutArguments", kFilora, " File 1    ", "Escape", 0, "", true, "",
-     dataFilesIn("")},
+    {"FiloraWithoutArguments", kFilora, " File 1    ", "Escape", 0, "", true, "", dataFilesIn("")},
     {"FiloraHelp", kFilora + " --help", "", "", 0, "Usage: filora [DIR]", false, "", {}},
-    {"FiloraVersion", kFilora + " --version", "", "", 0, "filora " FILORA_VERSION "\n", true, "",
+    {"FiloraVersion",
+     kFilora + " --version",
+     "",
+     "",
+     0,
+     "filora " FILORA_VERSION "\n",
+     true,
+     "",
      {}},
     {"FiloraInADirectory", kFilora + " data", " File 1    ", "Escape", 0, "", true, "",
      dataFilesIn("data/")},
-    {"FiloraInAMissingDirectory", kFilora + " missing", "", "", 2, "", true,
-     "filora: missing: no such directory", {}},
-    {"FiloraInAFile", kFilora + " afile", "", "", 2, "", true, "filora: afile: not a directory",
+    {"FiloraInAMissingDirectory",
+     kFilora + " missing",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "filora: missing: no such directory",
      {}},
-    {"FiloraUnknownOption", kFilora + " --colour", "", "", 2, "", true,
-     "filora: unknown option --colour\nUsage: filora [DIR]", {}},
-    {"FiloraTwoDirectories", kFilora + " data data", "", "", 2, "", true,
-     "Usage: filora [DIR]", {}},
+    {"FiloraInAFile",
+     kFilora + " afile",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "filora: afile: not a directory",
+     {}},
+    {"FiloraUnknownOption",
+     kFilora + " --colour",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "filora: unknown option --colour\nUsage: filora [DIR]",
+     {}},
+    {"FiloraTwoDirectories",
+     kFilora + " data data",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "Usage: filora [DIR]",
+     {}},
     {"DocprintWithoutArguments", kDocprint, "Are you ready to Print", "n", 0, "", true, "", {}},
     {"DocprintHelp", kDocprint + " --help", "", "", 0, "Usage: docprint\n", false, "", {}},
-    {"DocprintVersion", kDocprint + " --version", "", "", 0, "docprint " FILORA_VERSION "\n",
-     true, "", {}},
-    {"DocprintWithADirectory", kDocprint + " data", "", "", 2, "", true,
-     "docprint: unexpected argument data\nUsage: docprint", {}},
+    {"DocprintVersion",
+     kDocprint + " --version",
+     "",
+     "",
+     0,
+     "docprint " FILORA_VERSION "\n",
+     true,
+     "",
+     {}},
+    {"DocprintWithADirectory",
+     kDocprint + " data",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "docprint: unexpected argument data\nUsage: docprint",
+     {}},
 };
 
 class CommandLine : public ProgramInTmux, public ::testing::WithParamInterface<CommandCase> {};
@@ -183,8 +231,8 @@ TEST_F(ProgramInTmux, TerminalWithoutCursorAddressingIsRefused) {
   ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile the entry";
   const std::set<std::string> before = treeOf(work_.path());
   for (const std::string& program : {kFilora, kDocprint}) {
-    for (const std::string& env : {std::string("TERM=dumb"),
-                                   "TERMINFO=" + terminfo + " TERM=nocup"}) {
+    for (const std::string& env :
+         {std::string("TERM=dumb"), "TERMINFO=" + terminfo + " TERM=nocup"}) {
       tmux_->type("clear");
       tmux_->keys({"Enter"});
       start(env + " " + program, false);
@@ -205,9 +253,9 @@ TEST_F(ProgramInTmux, InstalledDocprintFindsTheInstalledManual) {
   const std::string install = std::string(FILORA_CMAKE) + " --install " FILORA_BUILD_DIR +
                               " --prefix " + prefix + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
-  for (const char* f : {"bin/filora", "bin/docprint", "share/filora/filora.hlp",
-                        "share/filora/define.hlp", "share/filora/filora.doc",
-                        "share/man/man1/filora.1", "share/man/man1/docprint.1"})
+  for (const char* f :
+       {"bin/filora", "bin/docprint", "share/filora/filora.hlp", "share/filora/define.hlp",
+        "share/filora/filora.doc", "share/man/man1/filora.1", "share/man/man1/docprint.1"})
     EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
 
   fs::create_directory(work_.path() + "/empty");

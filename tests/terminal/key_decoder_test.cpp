@@ -177,9 +177,17 @@ TEST(EscapeWait, FollowsEscdelay) {
     const char* value;
     int ms;
   };
-  const Case cases[] = {{nullptr, 100}, {"", 100},     {"300", 300},     {"0", 0},
-                        {"25", 25},     {"-5", 100},   {"10ms", 100},    {" 50", 100},
-                        {"60000", 60000}, {"60001", 60000}, {"99999999999999999999", 60000}};
+  const Case cases[] = {{nullptr, 100},
+                        {"", 100},
+                        {"300", 300},
+                        {"0", 0},
+                        {"25", 25},
+                        {"-5", 100},
+                        {"10ms", 100},
+                        {" 50", 100},
+                        {"60000", 60000},
+                        {"60001", 60000},
+                        {"99999999999999999999", 60000}};
   for (const Case& c : cases)
     EXPECT_EQ(escapeWaitMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
 }
