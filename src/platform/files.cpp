@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace platform {
 namespace {
@@ -37,8 +40,56 @@ int codeFromErrno(int err, int fallback) {
   }
 }
 
-// Returns the injected failure code for this operation, or 0.
+// Test control of the operations: counts, trace, crash point, failing one.
+struct OpControl {
+  bool tracing = false;
+  std::vector<FileOpRecord> trace;
+  int64_t all = 0;
+  int64_t changing = 0;
+  int64_t crashAt = -1;
+  int64_t failAt = -1;
+  int failErrno = 0;
+  bool crashed = false;
+} control;
+
+// What a power cut would leave: per file (an inode, as a rename moves it)
+// the contents of its last sync; per name the entry of the last directory
+// sync.
+struct DurabilityModel {
+  bool on = false;
+  int nextInode = 1;
+  std::map<int, std::string> synced;
+  std::map<std::string, int> current;
+  std::map<std::string, int> durable;
+  std::map<int, int> inodeOfFd;
+} model;
+
+bool isChanging(FileOp op) {
+  return op == FileOp::Create || op == FileOp::Write || op == FileOp::Truncate ||
+         op == FileOp::Sync || op == FileOp::Erase || op == FileOp::Rename;
+}
+
+int errnoFallback(FileOp op) {
+  switch (op) {
+    case FileOp::Read:
+    case FileOp::Seek:
+      return kIoReadError;
+    case FileOp::Write:
+    case FileOp::Sync:
+    case FileOp::Truncate:
+    case FileOp::Close:
+      return kIoWriteError;
+    default:
+      return kIoAccessDenied;
+  }
+}
+
+// Called before every operation: the injected failure code for it, or 0.
 int injected(FileOp op, const std::string& name) {
+  if (control.crashed) return kIoNotOpen;
+  ++control.all;
+  if (control.tracing) control.trace.push_back({op, name});
+  if (control.all == control.failAt) return codeFromErrno(control.failErrno, errnoFallback(op));
   for (FileFault& f : faults) {
     if (f.op != op || (!f.name.empty() && f.name != name) || f.times == 0) continue;
     if (f.skip > 0) {
@@ -49,6 +100,44 @@ int injected(FileOp op, const std::string& name) {
     return f.code;
   }
   return 0;
+}
+
+// Called after an operation was performed: a crash point ends the process
+// right here.
+void performed(FileOp op) {
+  if (!isChanging(op)) return;
+  ++control.changing;
+  if (control.changing == control.crashAt) {
+    control.crashed = true;
+    throw SimulatedCrash{};
+  }
+}
+
+std::string contentsOfFd(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+  bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return bytes;
+}
+
+std::string contentsOfName(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes = contentsOfFd(fd);
+  ::close(fd);
+  return bytes;
+}
+
+// A name opened for writing: the file it names, or a new one.
+int modelInodeFor(const std::string& name) {
+  auto it = model.current.find(name);
+  if (it != model.current.end()) return it->second;
+  const int inode = model.nextInode++;
+  model.synced[inode] = "";
+  model.current[name] = inode;
+  return inode;
 }
 
 int openWith(RecordFile& f, int flags) {
@@ -65,6 +154,7 @@ int openWith(RecordFile& f, int flags) {
     return kIoAccessDenied;
   }
   f.fd = fd;
+  if (model.on) model.inodeOfFd[fd] = modelInodeFor(f.name);
   return kIoOk;
 }
 
@@ -99,7 +189,9 @@ int openForReading(RecordFile& f) {
   return openWith(f, O_RDONLY);
 }
 int createFile(RecordFile& f) {
-  return openWith(f, O_RDWR | O_CREAT | O_TRUNC);
+  const int code = openWith(f, O_RDWR | O_CREAT | O_TRUNC);
+  if (code == kIoOk) performed(FileOp::Create);
+  return code;
 }
 
 int seekRecord(RecordFile& f, int64_t record) {
@@ -148,6 +240,7 @@ int writeRecords(RecordFile& f, const void* buffer, int n) {
     p += w;
     left -= w;
   }
+  performed(FileOp::Write);
   return kIoOk;
 }
 
@@ -164,20 +257,64 @@ int closeFile(RecordFile& f) {
   if (f.fd < 0) return kIoNotOpen;
   int fd = f.fd;
   f.fd = -1;
+  model.inodeOfFd.erase(fd);
   int injectedCode = injected(FileOp::Close, f.name);
   if (::close(fd) != 0 && injectedCode == 0) return codeFromErrno(errno, kIoWriteError);
   return injectedCode;
 }
 
+int syncFile(RecordFile& f) {
+  if (f.fd < 0) return kIoNotOpen;
+  if (int c = injected(FileOp::Sync, f.name)) return c;
+  if (::fsync(f.fd) != 0) return codeFromErrno(errno, kIoWriteError);
+  if (model.on) {
+    auto it = model.inodeOfFd.find(f.fd);
+    if (it != model.inodeOfFd.end()) model.synced[it->second] = contentsOfFd(f.fd);
+  }
+  performed(FileOp::Sync);
+  return kIoOk;
+}
+
+int truncateFile(RecordFile& f, int64_t bytes) {
+  if (f.fd < 0) return kIoNotOpen;
+  if (int c = injected(FileOp::Truncate, f.name)) return c;
+  if (bytes < 0) return kIoWriteError;
+  if (::ftruncate(f.fd, static_cast<off_t>(bytes)) != 0) return codeFromErrno(errno, kIoWriteError);
+  performed(FileOp::Truncate);
+  return kIoOk;
+}
+
 int eraseFile(const std::string& name) {
   if (int c = injected(FileOp::Erase, name)) return c;
   if (::unlink(name.c_str()) != 0) return codeFromErrno(errno, kIoAccessDenied);
+  model.current.erase(name);
+  performed(FileOp::Erase);
   return kIoOk;
 }
 
 int renameFile(const std::string& from, const std::string& to) {
   if (int c = injected(FileOp::Rename, from)) return c;
   if (::rename(from.c_str(), to.c_str()) != 0) return codeFromErrno(errno, kIoAccessDenied);
+  if (model.on) {
+    auto it = model.current.find(from);
+    const int inode = it != model.current.end() ? it->second : modelInodeFor(from);
+    model.current.erase(from);
+    model.current[to] = inode;
+  }
+  performed(FileOp::Rename);
+  return kIoOk;
+}
+
+int syncDirectory() {
+  if (int c = injected(FileOp::Sync, ".")) return c;
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return codeFromErrno(errno, kIoAccessDenied);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) return codeFromErrno(err, kIoWriteError);
+  if (model.on) model.durable = model.current;
+  performed(FileOp::Sync);
   return kIoOk;
 }
 
@@ -205,6 +342,8 @@ int createTextFile(TextFile& f, const std::string& name) {
   if (int c = injected(FileOp::Create, name)) return c;
   f.fp = std::fopen(name.c_str(), "wbe");
   if (!f.fp) return codeFromErrno(errno, kIoAccessDenied);
+  if (model.on) modelInodeFor(name);
+  performed(FileOp::Create);
   return kIoOk;
 }
 
@@ -240,6 +379,7 @@ int writeText(TextFile& f, const std::string& text) {
   if (int c = injected(FileOp::Write, f.name)) return c;
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.fp) != text.size())
     return kIoWriteError;
+  performed(FileOp::Write);
   return kIoOk;
 }
 
@@ -270,6 +410,66 @@ void addFileFault(const FileFault& fault) {
 }
 void clearFileFaults() {
   faults.clear();
+  control = OpControl{};
+  model = DurabilityModel{};
+}
+
+void startFileOpTrace() {
+  control = OpControl{};
+  control.tracing = true;
+}
+const std::vector<FileOpRecord>& fileOpTrace() {
+  return control.trace;
+}
+int64_t changingFileOps() {
+  return control.changing;
+}
+void crashAfterChangingOp(int64_t n) {
+  control.crashAt = n;
+}
+void failOperation(int64_t n, int err) {
+  control.failAt = n;
+  control.failErrno = err;
+}
+
+void startDurabilityModel() {
+  model = DurabilityModel{};
+  model.on = true;
+  DIR* dir = ::opendir(".");
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (!fileExists(name)) continue;
+    const int inode = model.nextInode++;
+    model.synced[inode] = contentsOfName(name);
+    model.current[name] = inode;
+  }
+  ::closedir(dir);
+  model.durable = model.current;
+}
+
+std::vector<DirectoryState> powerCutStates(size_t maxStates) {
+  std::map<int, std::string> now;  // contents of the files still named
+  for (const auto& [name, inode] : model.current) now[inode] = contentsOfName(name);
+  std::vector<int> dirty;
+  for (const auto& [inode, bytes] : now)
+    if (model.synced[inode] != bytes) dirty.push_back(inode);
+  std::vector<DirectoryState> states;
+  std::set<DirectoryState> seen;
+  const size_t combinations = dirty.size() < 16 ? size_t{1} << dirty.size() : size_t{1} << 16;
+  for (const auto* entries : {&model.durable, &model.current}) {
+    for (size_t mask = 0; mask < combinations && states.size() < maxStates; ++mask) {
+      DirectoryState state;
+      for (const auto& [name, inode] : *entries) {
+        bool keep = false;
+        for (size_t i = 0; i < dirty.size() && i < 16; ++i)
+          if (dirty[i] == inode && (mask >> i & 1u)) keep = true;
+        state.emplace_back(name, keep ? now[inode] : model.synced[inode]);
+      }
+      if (seen.insert(state).second) states.push_back(std::move(state));
+    }
+  }
+  return states;
 }
 
 }  // namespace platform

@@ -37,9 +37,16 @@ int readSomeRecords(RecordFile& f, void* buffer, int n, int& recordsRead);
 int writeRecords(RecordFile& f, const void* buffer, int n);
 int fileSizeRecords(RecordFile& f, int64_t& records);
 int closeFile(RecordFile& f);
+// Makes what was written to the open file durable (fsync).
+int syncFile(RecordFile& f);
+// Cuts or extends the open file to `bytes` bytes.
+int truncateFile(RecordFile& f, int64_t bytes);
 int eraseFile(const std::string& name);
 int renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& name);
+// Makes the current directory's entries durable: files created, renamed or
+// erased since the last call survive a power cut only after it.
+int syncDirectory();
 
 // Text files, line by line.
 struct TextFile {
@@ -59,7 +66,7 @@ int closeText(TextFile& f);
 int64_t freeDiskSpace();
 
 // Test control: a forced free-space figure, and injected failures.
-enum class FileOp { Open, Create, Seek, Read, Write, Close, Erase, Rename };
+enum class FileOp { Open, Create, Seek, Read, Write, Close, Erase, Rename, Sync, Truncate };
 struct FileFault {
   FileOp op;
   std::string name;  // empty: any file
@@ -69,6 +76,41 @@ struct FileFault {
 };
 void setFreeSpaceOverride(std::optional<int64_t> bytes);
 void addFileFault(const FileFault& fault);
+// Also ends the tracing, the crash point, the failing operation and the
+// durability model below.
 void clearFileFaults();
+
+// Test control: every operation of this seam is counted and can be traced.
+// Operations that change what a power cut could leave on disk (create,
+// write, truncate, sync, erase, rename) are also counted by themselves.
+struct FileOpRecord {
+  FileOp op;
+  std::string name;
+};
+void startFileOpTrace();
+const std::vector<FileOpRecord>& fileOpTrace();
+int64_t changingFileOps();
+
+// A simulated end of the process: thrown right after the n-th changing
+// operation (counted from startFileOpTrace), so that it is the last one that
+// reaches the disk. From then on every operation fails without touching
+// anything, as nothing runs in a dead process.
+struct SimulatedCrash {};
+void crashAfterChangingOp(int64_t n);
+// Operation n (counted over all operations from startFileOpTrace) fails
+// with the result code the error number err gives, without being performed.
+void failOperation(int64_t n, int err);
+
+// A model of what survives a power cut: a file's contents as of its last
+// sync, the directory's entries as of the last directory sync. It starts
+// with everything in the current directory durable. Files created but
+// never synced come back empty.
+void startDurabilityModel();
+// Directory contents (file name to bytes) that a power cut now could leave:
+// the first drops every unsynced change; the others keep the unsynced
+// directory entries and/or the unsynced contents of some files, in every
+// combination up to maxStates states.
+using DirectoryState = std::vector<std::pair<std::string, std::string>>;
+std::vector<DirectoryState> powerCutStates(size_t maxStates);
 
 }  // namespace platform
