@@ -14,6 +14,7 @@
 #include "screen/light_bar_menu.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
+#include "store/record_store.h"
 
 namespace filora {
 
@@ -64,15 +65,11 @@ void removeBase(FileSlot slot) {
   }
 
   w.db[slot].fileTitle = defaultTitle(slot);
-  std::array<platform::RecordFile, 4> files;
-  platform::bindFile(files[0], dataFileName(slot), 1);
-  platform::bindFile(files[1], definitionFileName(slot), sizeof(FieldDef));
-  platform::bindFile(files[2], indexFileName(slot), 2);
-  platform::bindFile(files[3], commentFileName(slot), sizeof(CommentPage));
-  for (platform::RecordFile& f : files)
-    if (platform::createFile(f) != platform::kIoOk) ioErrorExit();
-  for (platform::RecordFile& f : files)
-    if (platform::closeFile(f) != platform::kIoOk) ioErrorExit();
+  store::ChangeSet changes(store::journalFileName(slot));
+  for (const std::string& name :
+       {dataFileName(slot), definitionFileName(slot), indexFileName(slot), commentFileName(slot)})
+    changes.replaceWithBytes(name, {});
+  if (!store::commitChanges(changes).ok()) ioErrorExit();
   w.db[slot].recordCount = 0;
   w.db[slot].recordLength = 0;
   w.db[slot].fieldCount = 0;
@@ -102,13 +99,9 @@ void setColors() {
   if (choice < 1 || choice > 9) return;
   const char code = static_cast<char>('0' + choice);
   applyColorScheme(code);
-  platform::TextFile f;
-  if (platform::createTextFile(f, kColorFileName) != platform::kIoOk) ioErrorExit();
-  if (platform::writeText(f, std::string(1, code)) != platform::kIoOk) {
-    platform::closeText(f);
-    ioErrorExit();
-  }
-  if (platform::closeText(f) != platform::kIoOk) ioErrorExit();
+  store::ChangeSet changes(store::kColorJournalName);
+  changes.replaceWithBytes(kColorFileName, std::string(1, code));
+  if (!store::commitChanges(changes).ok()) ioErrorExit();
 }
 
 }  // namespace filora

@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "screen/primitives.h"
 #include "store/key_order.h"
+#include "store/record_store.h"
 
 namespace filora {
 namespace {
@@ -194,7 +195,8 @@ void insertField(FileSlot slot) {
   }
   // "PLEASE WAIT" stands in the dialog, as in Add Field.
   bool ok = false;
-  insertFieldInData(slot, k, field, ok);
+  store::ChangeSet changes(store::journalFileName(slot));
+  insertFieldInData(slot, k, field, ok, &changes);
   platform::wholeScreenWindow();
   if (!ok) return;
   const int n = fieldCountOf(slot) + 1;
@@ -203,7 +205,7 @@ void insertField(FileSlot slot) {
   moveFields(slot, k + 1, rows);
   w.db[slot].fieldDefs[k] = field;
   w.db[slot].recordLength = computeRecordLength(slot);
-  saveDefinition(slot);
+  if (saveDefinition(slot, &changes)) commitOrExit(slot, changes);
 }
 
 void lengthenField(FileSlot slot) {
@@ -228,12 +230,13 @@ void lengthenField(FileSlot slot) {
     return;
   }
   bool ok = false;
-  lengthenFieldInData(slot, k, width, ok);
+  store::ChangeSet changes(store::journalFileName(slot));
+  lengthenFieldInData(slot, k, width, ok, &changes);
   if (!ok) return;
   w.db[slot].fieldDefs[k].width = static_cast<uint16_t>(width);
   moveFields(slot, k + 1, extra);
   w.db[slot].recordLength = computeRecordLength(slot);
-  saveDefinition(slot);
+  if (saveDefinition(slot, &changes)) commitOrExit(slot, changes);
 }
 
 void shortenField(FileSlot slot) {
@@ -258,12 +261,13 @@ void shortenField(FileSlot slot) {
   if (!yes) return;
   const int fewer = (old + c - 2) / 80 - (c + width - 2) / 80;
   bool ok = false;
-  shortenFieldInData(slot, k, width, ok);
+  store::ChangeSet changes(store::journalFileName(slot));
+  shortenFieldInData(slot, k, width, ok, &changes);
   if (!ok) return;
   w.db[slot].fieldDefs[k].width = static_cast<uint16_t>(width);
   moveFields(slot, k + 1, -fewer);
   w.db[slot].recordLength = computeRecordLength(slot);
-  saveDefinition(slot);
+  if (saveDefinition(slot, &changes)) commitOrExit(slot, changes);
 }
 
 void deleteField(FileSlot slot) {
@@ -286,7 +290,8 @@ void deleteField(FileSlot slot) {
   // continues it cannot go.
   if (k == 1 && last == n) return;
   bool ok = false;
-  deleteFieldsFromData(slot, k, last, ok);
+  store::ChangeSet changes(store::journalFileName(slot));
+  deleteFieldsFromData(slot, k, last, ok, &changes);
   if (!ok) return;
   int rows = 0;
   for (int j = k; j <= last; ++j) rows += linesTaken(w.db[slot].fieldDefs[j]);
@@ -295,12 +300,13 @@ void deleteField(FileSlot slot) {
   w.db[slot].fieldCount = static_cast<int16_t>(n - gone);
   moveFields(slot, k, -rows);
   w.db[slot].recordLength = computeRecordLength(slot);
-  // A new first field is a new key: the index follows it.
+  if (!saveDefinition(slot, &changes)) return;
+  // A new first field is a new key: the index follows it, in the same commit.
   if (k == 1) {
     uint8_t recordsChanged = 0;
-    sortIndexByKey(slot, recordsChanged);
+    sortIndexByKey(slot, recordsChanged, changes);
   }
-  saveDefinition(slot);
+  commitOrExit(slot, changes);
 }
 
 }  // namespace filora

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/message.h"
+#include "store/record_store.h"
 
 namespace filora {
 namespace {
@@ -57,10 +58,7 @@ int fieldBytes(FileSlot slot, int from, int to) {
 }
 
 std::string tempDataName(FileSlot slot) {
-  return "file" + std::to_string(slot + 1) + ".out";
-}
-std::string tempDefinitionName(FileSlot slot) {
-  return definitionFileName(slot) + ".new";
+  return store::temporaryNameFor(dataFileName(slot));
 }
 
 void showPleaseWait() {
@@ -110,8 +108,9 @@ void restoreAfterFullDisk(FileSlot slot) {
   ws().db[slot].recordLength = computeRecordLength(slot);
 }
 
-// The one pass behind all five layout changes.
-void runPass(FileSlot slot, const Conversion& c, bool& ok) {
+// The one pass behind all five layout changes; its result is staged in
+// `changes`.
+void stagePass(FileSlot slot, const Conversion& c, bool& ok, store::ChangeSet& changes) {
   Workspace& w = ws();
   ok = true;
   if (w.db[slot].recordCount <= 0) {
@@ -161,10 +160,18 @@ void runPass(FileSlot slot, const Conversion& c, bool& ok) {
   }
   if (platform::closeFile(in) != kIoOk) abandonPass(in, out);
   if (platform::closeFile(out) != kIoOk) abandonPass(in, out);
-  // The rename replaces the old data in one step: there is never a moment
-  // without a whole fileN.dat.
-  if (platform::renameFile(out.name, in.name) != kIoOk) abandonPass(in, out);
+  changes.replaceWithFile(in.name, out.name);
   w.db[slot].recordLength = computeRecordLength(slot);
+}
+
+void runPass(FileSlot slot, const Conversion& c, bool& ok, store::ChangeSet* changes) {
+  if (changes) {
+    stagePass(slot, c, ok, *changes);
+    return;
+  }
+  store::ChangeSet own(store::journalFileName(slot));
+  stagePass(slot, c, ok, own);
+  if (ok) commitOrExit(slot, own);
 }
 
 bool validField(FileSlot slot, int k) {
@@ -173,17 +180,18 @@ bool validField(FileSlot slot, int k) {
 
 }  // namespace
 
-void appendFieldsToData(FileSlot slot, bool& ok) {
+void appendFieldsToData(FileSlot slot, bool& ok, store::ChangeSet* changes) {
   const int saved = std::clamp(ws().savedFieldCount, 0, kMaxFields);
   const int n = fieldCountOf(slot);
   Conversion c;
   c.add(StepKind::Copy, fieldBytes(slot, 1, saved));
   c.add(StepKind::Zero, fieldBytes(slot, saved + 1, n));
   c.newDefinitionRecords = n + 1;
-  runPass(slot, c, ok);
+  runPass(slot, c, ok, changes);
 }
 
-void insertFieldInData(FileSlot slot, int k, const FieldDef& field, bool& ok) {
+void insertFieldInData(FileSlot slot, int k, const FieldDef& field, bool& ok,
+                       store::ChangeSet* changes) {
   const int n = fieldCountOf(slot);
   if (!validField(slot, k) || n >= kMaxFields || field.width < 1 || field.width > 255) {
     ok = false;
@@ -194,10 +202,10 @@ void insertFieldInData(FileSlot slot, int k, const FieldDef& field, bool& ok) {
   c.add(StepKind::Zero, field.width + 1);
   c.add(StepKind::Copy, fieldBytes(slot, k, n));
   c.newDefinitionRecords = n + 2;
-  runPass(slot, c, ok);
+  runPass(slot, c, ok, changes);
 }
 
-void deleteFieldsFromData(FileSlot slot, int k, int last, bool& ok) {
+void deleteFieldsFromData(FileSlot slot, int k, int last, bool& ok, store::ChangeSet* changes) {
   const int n = fieldCountOf(slot);
   if (!validField(slot, k) || !validField(slot, last) || last < k) {
     ok = false;
@@ -208,10 +216,10 @@ void deleteFieldsFromData(FileSlot slot, int k, int last, bool& ok) {
   c.add(StepKind::Drop, fieldBytes(slot, k, last));
   c.add(StepKind::Copy, fieldBytes(slot, last + 1, n));
   c.newDefinitionRecords = n + 1 - (last - k + 1);
-  runPass(slot, c, ok);
+  runPass(slot, c, ok, changes);
 }
 
-void lengthenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
+void lengthenFieldInData(FileSlot slot, int k, int newWidth, bool& ok, store::ChangeSet* changes) {
   const int n = fieldCountOf(slot);
   if (!validField(slot, k) || newWidth <= ws().db[slot].fieldDefs[k].width || newWidth > 255) {
     ok = false;
@@ -222,10 +230,10 @@ void lengthenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
   c.add(StepKind::Zero, newWidth - ws().db[slot].fieldDefs[k].width);
   c.add(StepKind::Copy, fieldBytes(slot, k + 1, n));
   c.newDefinitionRecords = n + 1;
-  runPass(slot, c, ok);
+  runPass(slot, c, ok, changes);
 }
 
-void shortenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
+void shortenFieldInData(FileSlot slot, int k, int newWidth, bool& ok, store::ChangeSet* changes) {
   const int n = fieldCountOf(slot);
   if (!validField(slot, k) || newWidth < 1 || newWidth >= ws().db[slot].fieldDefs[k].width) {
     ok = false;
@@ -237,27 +245,24 @@ void shortenFieldInData(FileSlot slot, int k, int newWidth, bool& ok) {
   c.add(StepKind::Drop, ws().db[slot].fieldDefs[k].width - newWidth);
   c.add(StepKind::Copy, fieldBytes(slot, k + 1, n));
   c.newDefinitionRecords = n + 1;
-  runPass(slot, c, ok);
+  runPass(slot, c, ok, changes);
 }
 
-void saveDefinition(FileSlot slot) {
+bool saveDefinition(FileSlot slot, store::ChangeSet* changes) {
   if (platform::freeDiskSpace() < kFreeSpaceReserve) {
     restoreAfterFullDisk(slot);
-    return;
+    return false;
   }
-  // Written aside and renamed over, so a failure leaves the old file whole.
-  platform::RecordFile f;
-  platform::bindFile(f, tempDefinitionName(slot), sizeof(FieldDef));
-  const auto fail = [&f]() {
-    if (f.fd >= 0) platform::closeFile(f);
-    platform::eraseFile(f.name);
-    ioErrorExit();
-  };
-  if (platform::createFile(f) != kIoOk) fail();
-  if (platform::writeRecords(f, ws().db[slot].fieldDefs.data(), fieldCountOf(slot) + 1) != kIoOk)
-    fail();
-  if (platform::closeFile(f) != kIoOk) fail();
-  if (platform::renameFile(f.name, definitionFileName(slot)) != kIoOk) fail();
+  const auto* records = reinterpret_cast<const char*>(ws().db[slot].fieldDefs.data());
+  std::string bytes(records, static_cast<size_t>(fieldCountOf(slot) + 1) * sizeof(FieldDef));
+  if (changes) {
+    changes->replaceWithBytes(definitionFileName(slot), std::move(bytes));
+    return true;
+  }
+  store::ChangeSet own(store::journalFileName(slot));
+  own.replaceWithBytes(definitionFileName(slot), std::move(bytes));
+  commitOrExit(slot, own);
+  return true;
 }
 
 void reloadDefinition(FileSlot slot) {

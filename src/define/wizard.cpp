@@ -6,6 +6,7 @@
 #include "define/restructure.h"
 #include "platform/console.h"
 #include "screen/primitives.h"
+#include "store/record_store.h"
 
 namespace filora {
 namespace {
@@ -261,8 +262,9 @@ void addFields(FileSlot slot) {
 
   if (outcome == Outcome::Save) {
     bool ok = false;
-    appendFieldsToData(slot, ok);
-    if (ok) saveDefinition(slot);
+    store::ChangeSet changes(store::journalFileName(slot));
+    appendFieldsToData(slot, ok, &changes);
+    if (ok && saveDefinition(slot, &changes)) commitOrExit(slot, changes);
     // Also after a failed widening: the definition was reloaded, title too.
     w.db[slot].fileTitle = w.db[slot].fieldDefs[0].name();
   } else {

@@ -150,10 +150,16 @@ void RecordEntryForm(FileSlot& slot, int mode, int& pos, uint8_t& recordsChanged
           setColors(w.textColor + 128, w.backColor);
           writeAt(30, 2, "PLEASE WAIT");
           if (mode == kAddMode) pos = w.db[slot].recordCount;
-          saveRecord(slot, mode, pos);
-          recordsChanged = 0;
-          if (foldLower(w.db[slot].fieldValues[1]) != foldLower(savedKey))
-            sortIndexByKey(slot, recordsChanged);
+          {
+            // The record, its comment page and the re-sorted index are one
+            // change on disk.
+            store::ChangeSet changes(store::journalFileName(slot));
+            saveRecord(slot, mode, pos, changes);
+            recordsChanged = 0;
+            if (foldLower(w.db[slot].fieldValues[1]) != foldLower(savedKey))
+              sortIndexByKey(slot, recordsChanged, changes);
+            commitOrExit(slot, changes);
+          }
           done = true;
           if (mode == kAddMode) recordsChanged = 1;
           break;

@@ -11,6 +11,7 @@
 #include "platform/program_exit.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
+#include "store/commit.h"
 
 namespace filora {
 namespace {
@@ -121,6 +122,14 @@ void startUp() {
   }
   w.lastFileChoice = w.lastMainChoice = w.lastSearchChoice = 1;
   for (Database& db : w.db) db.fieldCount = 0;
+
+  // A change cut short by the end of the last run is finished or undone
+  // before any file is read.
+  const store::RecoveryResult recovered = store::recoverInterruptedChanges();
+  if (!recovered.ok) {
+    showMessage(recovered.message);
+    platform::endProgram(0);
+  }
 
   for (int s = 0; s < kSlots; ++s) loadDefinition(s);
   for (int s = 0; s < kSlots; ++s) loadIndex(s);

@@ -181,7 +181,8 @@ Failure applyEdits(const std::vector<ChangeSet::Edit>& edits) {
     if (e.kind == ChangeSet::Kind::Truncate) {
       if (!ok(f, platform::truncateFile(*file, e.offset), e.target, true)) break;
     } else if (!ok(f, platform::seekRecord(*file, e.offset), e.target) ||
-               !ok(f, platform::writeRecords(*file, e.bytes.data(), static_cast<int>(e.bytes.size())),
+               !ok(f,
+                   platform::writeRecords(*file, e.bytes.data(), static_cast<int>(e.bytes.size())),
                    e.target, true)) {
       break;
     }

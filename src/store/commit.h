@@ -86,8 +86,8 @@ struct ChangeSet {
 };
 
 struct CommitResult {
-  int code = 0;      // the seam's result code; 0 success
-  std::string file;  // the file whose operation failed
+  int code = 0;          // the seam's result code; 0 success
+  std::string file;      // the file whose operation failed
   bool writing = false;  // the failed operation wrote bytes to it
   bool ok() const { return code == 0; }
 };

@@ -1,22 +1,16 @@
 #include "store/definition_file.h"
 
-#include "screen/message.h"
+#include "store/commit.h"
+#include "store/record_store.h"
 
 namespace filora {
 
 void writeDefinitionRecord(FileSlot slot, int i) {
-  platform::RecordFile f;
-  platform::bindFile(f, definitionFileName(slot), sizeof(FieldDef));
-  if (platform::openExisting(f) != platform::kIoOk) ioErrorExit();
-  if (platform::seekRecord(f, i) != platform::kIoOk) {
-    platform::closeFile(f);
-    ioErrorExit();
-  }
-  if (platform::writeRecords(f, &ws().db[slot].fieldDefs[i], 1) != platform::kIoOk) {
-    platform::closeFile(f);
-    ioErrorExit();
-  }
-  if (platform::closeFile(f) != platform::kIoOk) ioErrorExit();
+  store::ChangeSet changes(store::journalFileName(slot));
+  const auto* record = reinterpret_cast<const char*>(&ws().db[slot].fieldDefs[i]);
+  changes.writeAt(definitionFileName(slot), static_cast<int64_t>(i) * sizeof(FieldDef),
+                  std::string(record, sizeof(FieldDef)));
+  commitOrExit(slot, changes);
 }
 
 }  // namespace filora

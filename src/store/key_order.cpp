@@ -103,14 +103,25 @@ std::string readFieldPrefix(platform::RecordFile& data, FileSlot slot, int recor
   return {reinterpret_cast<const char*>(&buffer[1]), static_cast<size_t>(length)};
 }
 
-std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field) {
+std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field,
+                                    const store::ChangeSet* pending) {
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
   const FieldSlice slice = fieldSlice(slot, field);
-  store::ScopedRecordFile data(dataFileName(slot), 1);
+  const std::string name = pending ? pending->readableName(dataFileName(slot)) : dataFileName(slot);
+  store::ScopedRecordFile data(name, 1);
   store::requireOk(platform::openForReading(data.file));
-  for (uint16_t recordNumber : entries)
+  std::string staged;
+  for (uint16_t recordNumber : entries) {
+    if (pending && recordNumber >= 1 && recordNumber <= kMaxRecords &&
+        pending->stagedBytes(name, recordOffset(slot, recordNumber) + slice.offset, slice.bytes,
+                             staged)) {
+      const size_t length = std::min<size_t>(static_cast<uint8_t>(staged[0]), staged.size() - 1);
+      keys.push_back(makeSortKey(std::string_view(staged).substr(1, length)));
+      continue;
+    }
     keys.push_back(makeSortKey(readFieldPrefix(data.file, slot, recordNumber, slice)));
+  }
   store::requireOk(platform::closeFile(data.file));
   return keys;
 }
@@ -127,22 +138,28 @@ void sortEntriesByKey(std::span<uint16_t> entries, std::vector<SortKey> keys) {
   std::copy(sorted.begin(), sorted.end(), entries.begin());
 }
 
-std::vector<SortKey> buildKeyList(FileSlot slot) {
+std::vector<SortKey> buildKeyList(FileSlot slot, const store::ChangeSet* pending) {
   const std::span<const uint16_t> entries(&ws().db[slot].recordIndex[1],
                                           static_cast<size_t>(store::indexedCount(slot)));
-  return buildFieldKeys(slot, entries, 1);
+  return buildFieldKeys(slot, entries, 1, pending);
 }
 
 void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged) {
+  store::ChangeSet changes(store::journalFileName(slot));
+  sortIndexByKey(slot, recordsChanged, changes);
+  commitOrExit(slot, changes);
+}
+
+void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged, store::ChangeSet& changes) {
   const int count = store::indexedCount(slot);
   if (count >= 2) {
     recordsChanged = 1;
     // All keys are read before any entry moves, so a read failure leaves the
     // index as it was.
-    std::vector<SortKey> keys = buildKeyList(slot);
+    std::vector<SortKey> keys = buildKeyList(slot, &changes);
     sortEntriesByKey({&ws().db[slot].recordIndex[1], static_cast<size_t>(count)}, std::move(keys));
   }
-  writeIndexFile(slot);
+  writeIndexFile(slot, changes);
 }
 
 }  // namespace filora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/workspace.h"
+#include "store/commit.h"
 
 namespace filora {
 
@@ -53,15 +54,21 @@ std::string readFieldPrefix(platform::RecordFile& data, FileSlot slot, int recor
 // Keys of field `field` (1-based) of the records entries[0..n-1] of the slot's
 // data file, read with one seek each and at most 51 bytes. File failures,
 // a record beyond the end of the data file included, end in ioErrorExit.
-std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field);
+// With pending changes the keys are those the data will have once they are
+// committed.
+std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field,
+                                    const store::ChangeSet* pending = nullptr);
 // Reorders entries by keys (moved together), stably.
 void sortEntriesByKey(std::span<uint16_t> entries, std::vector<SortKey> keys);
 
 // Keys of field 1 for index positions 1..recordCount; element p - 1 is the
 // key of position p.
-std::vector<SortKey> buildKeyList(FileSlot slot);
+std::vector<SortKey> buildKeyList(FileSlot slot, const store::ChangeSet* pending = nullptr);
 // Puts the slot's index in key order and rewrites the index file. With fewer
 // than 2 records only the file is rewritten and the flag is left alone.
 void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged);
+// The same over the data as `changes` will leave it; the new index file
+// joins `changes`.
+void sortIndexByKey(FileSlot slot, uint8_t& recordsChanged, store::ChangeSet& changes);
 
 }  // namespace filora

@@ -71,14 +71,14 @@ void openComments(ScopedRecordFile& comments) {
   requireOk(code);
 }
 
-void writeRecordAndPage(ScopedRecordFile& data, ScopedRecordFile& comments, FileSlot slot,
-                        int recordNumber, const std::vector<uint8_t>& bytes) {
-  requireOk(platform::seekRecord(data.file, recordOffset(slot, recordNumber)));
-  requireOk(platform::writeRecords(data.file, bytes.data(), static_cast<int>(bytes.size())));
-  requireOk(platform::closeFile(data.file));
-  requireOk(platform::seekRecord(comments.file, recordNumber - 1));
-  requireOk(platform::writeRecords(comments.file, &ws().commentBuffer, 1));
-  requireOk(platform::closeFile(comments.file));
+void stageRecordAndPage(store::ChangeSet& changes, FileSlot slot, int recordNumber,
+                        const std::vector<uint8_t>& bytes) {
+  changes.writeAt(dataFileName(slot), recordOffset(slot, recordNumber),
+                  std::string(bytes.begin(), bytes.end()));
+  const auto* page = reinterpret_cast<const char*>(&ws().commentBuffer);
+  changes.writeAt(commentFileName(slot),
+                  static_cast<int64_t>(recordNumber - 1) * sizeof(CommentPage),
+                  std::string(page, sizeof(CommentPage)));
 }
 
 }  // namespace
@@ -125,24 +125,29 @@ void loadRecord(FileSlot slot, int pos) {
 }
 
 void saveRecord(FileSlot slot, int mode, int& pos) {
+  store::ChangeSet changes(store::journalFileName(slot));
+  saveRecord(slot, mode, pos, changes);
+  commitOrExit(slot, changes);
+}
+
+void saveRecord(FileSlot slot, int mode, int& pos, store::ChangeSet& changes) {
   if (mode < 0 || mode > 2) return;
   Workspace& w = ws();
 
   ScopedRecordFile data(dataFileName(slot), 1);
   requireOk(platform::openExisting(data.file));  // start-up made it
-  ScopedRecordFile comments(commentFileName(slot), sizeof(CommentPage));
-  openComments(comments);
   int64_t dataBytes = 0;
   requireOk(platform::fileSizeRecords(data.file, dataBytes));
+  requireOk(platform::closeFile(data.file));
   const std::vector<uint8_t> bytes = encodeRecord(slot);
 
   if (dataBytes == 0) {
     // An empty data file starts over as record 1, whatever the mode.
-    writeRecordAndPage(data, comments, slot, 1, bytes);
+    stageRecordAndPage(changes, slot, 1, bytes);
     w.db[slot].recordCount = 1;
     pos = 1;
     w.db[slot].recordIndex[1] = 1;
-    writeIndexFile(slot);
+    writeIndexFile(slot, changes);
     return;
   }
 
@@ -157,43 +162,46 @@ void saveRecord(FileSlot slot, int mode, int& pos) {
   } else {
     r = recordNumberAt(slot, pos);
   }
-  writeRecordAndPage(data, comments, slot, r, bytes);
+  stageRecordAndPage(changes, slot, r, bytes);
 }
 
 void deleteRecord(FileSlot slot, int pos) {
   Workspace& w = ws();
+  store::ChangeSet changes(store::journalFileName(slot));
   const int count = indexedCount(slot);
   if (count < 2) {
-    ScopedRecordFile data(dataFileName(slot), 1);
-    requireOk(platform::createFile(data.file));
-    requireOk(platform::closeFile(data.file));
+    changes.replaceWithBytes(dataFileName(slot), {});
   } else {
     for (int p = std::max(pos, 1); p < count; ++p)
       w.db[slot].recordIndex[p] = w.db[slot].recordIndex[p + 1];
   }
   w.db[slot].recordCount = static_cast<int16_t>(std::max(count - 1, 0));
-  writeIndexFile(slot);
+  writeIndexFile(slot, changes);
+  commitOrExit(slot, changes);
 }
 
 void writeIndexFile(FileSlot slot) {
-  // The new index goes to a file of its own and replaces the old one only
-  // when it is complete, so a full disk never leaves a cut-off index.
-  const std::string name = indexFileName(slot);
-  const std::string temporary = name + ".tmp";
-  ScopedRecordFile index(temporary, 2);
-  requireOk(platform::createFile(index.file));
+  store::ChangeSet changes(store::journalFileName(slot));
+  writeIndexFile(slot, changes);
+  commitOrExit(slot, changes);
+}
+
+void writeIndexFile(FileSlot slot, store::ChangeSet& changes) {
+  std::string bytes;
   for (int p = 1; p <= indexedCount(slot); ++p) {
     const uint16_t entry = ws().db[slot].recordIndex[p];  // little-endian, as stored
-    if (int code = platform::writeRecords(index.file, &entry, 1); code != platform::kIoOk) {
-      index.drop();
-      platform::eraseFile(temporary);
-      platform::runtimeError(code, "writing " + name);
-    }
+    bytes.push_back(static_cast<char>(entry & 0xFF));
+    bytes.push_back(static_cast<char>(entry >> 8));
   }
-  int code = platform::closeFile(index.file);
-  if (code == platform::kIoOk) code = platform::renameFile(temporary, name);
-  if (code != platform::kIoOk) platform::eraseFile(temporary);
-  requireOk(code);
+  changes.replaceWithBytes(indexFileName(slot), std::move(bytes));
+}
+
+void commitOrExit(FileSlot slot, store::ChangeSet& changes) {
+  const store::CommitResult r = store::commitChanges(changes);
+  const std::string index = indexFileName(slot);
+  if (!r.ok() && r.writing && (r.file == index || r.file == store::temporaryNameFor(index)))
+    platform::runtimeError(r.code, "writing " + index);
+  requireOk(r.code);
 }
 
 }  // namespace filora

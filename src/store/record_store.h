@@ -1,12 +1,15 @@
 // Data, index and comment records of a slot. The in-memory recordIndex is the
-// master copy; the index file is replaced whole after each change. Every file
-// failure ends in ioErrorExit, except a failed index entry write, which ends
-// with a run-time error report.
+// master copy; the index file is replaced whole after each change. Each
+// change reaches the files through one commit (store/commit.h), so a store
+// or a delete is on disk whole or not at all. Every file failure ends in
+// ioErrorExit, except a failed write of the index, which ends with a
+// run-time error report.
 #pragma once
 
 #include <cstdint>
 
 #include "model/workspace.h"
+#include "store/commit.h"
 
 namespace filora {
 
@@ -28,6 +31,8 @@ void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumbe
 // the record at position pos; other modes do nothing. The index file is not
 // written here except when the data file was empty.
 void saveRecord(FileSlot slot, int mode, int& pos);
+// The same, with the writes added to `changes` for the caller to commit.
+void saveRecord(FileSlot slot, int mode, int& pos, store::ChangeSet& changes);
 
 // Removes the record at index position pos from the index; its bytes and
 // comment page stay. Deleting the last record empties the data file.
@@ -35,6 +40,10 @@ void deleteRecord(FileSlot slot, int pos);
 
 // Replaces fileN.idx by recordIndex[slot][1..recordCount].
 void writeIndexFile(FileSlot slot);
+void writeIndexFile(FileSlot slot, store::ChangeSet& changes);
+
+// Commits a slot's changes; a failure ends the program as above.
+void commitOrExit(FileSlot slot, store::ChangeSet& changes);
 
 // Byte offset of record number r in the slot's data file.
 int64_t recordOffset(FileSlot slot, int recordNumber);
