@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -16,6 +17,7 @@ namespace platform {
 namespace {
 
 std::optional<int64_t> freeSpaceOverride;
+bool syncsSkipped = false;
 std::vector<FileFault> faults;
 
 int codeFromErrno(int err, int fallback) {
@@ -109,7 +111,8 @@ void performed(FileOp op) {
   ++control.changing;
   if (control.changing == control.crashAt) {
     control.crashed = true;
-    throw SimulatedCrash{};
+    // Cleanup that runs while the stack unwinds must not throw again.
+    if (std::uncaught_exceptions() == 0) throw SimulatedCrash{};
   }
 }
 
@@ -266,7 +269,7 @@ int closeFile(RecordFile& f) {
 int syncFile(RecordFile& f) {
   if (f.fd < 0) return kIoNotOpen;
   if (int c = injected(FileOp::Sync, f.name)) return c;
-  if (::fsync(f.fd) != 0) return codeFromErrno(errno, kIoWriteError);
+  if (!syncsSkipped && ::fsync(f.fd) != 0) return codeFromErrno(errno, kIoWriteError);
   if (model.on) {
     auto it = model.inodeOfFd.find(f.fd);
     if (it != model.inodeOfFd.end()) model.synced[it->second] = contentsOfFd(f.fd);
@@ -307,6 +310,7 @@ int renameFile(const std::string& from, const std::string& to) {
 
 int syncDirectory() {
   if (int c = injected(FileOp::Sync, ".")) return c;
+  if (syncsSkipped) return kIoOk;
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return codeFromErrno(errno, kIoAccessDenied);
   const int rc = ::fsync(fd);
@@ -412,6 +416,10 @@ void clearFileFaults() {
   faults.clear();
   control = OpControl{};
   model = DurabilityModel{};
+}
+
+void skipSyncs(bool skip) {
+  syncsSkipped = skip;
 }
 
 void startFileOpTrace() {

@@ -101,6 +101,10 @@ void crashAfterChangingOp(int64_t n);
 // with the result code the error number err gives, without being performed.
 void failOperation(int64_t n, int err);
 
+// For benchmarks: syncs succeed without reaching the disk, to show what
+// they cost.
+void skipSyncs(bool skip);
+
 // A model of what survives a power cut: a file's contents as of its last
 // sync, the directory's entries as of the last directory sync. It starts
 // with everything in the current directory durable. Files created but

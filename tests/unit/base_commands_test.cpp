@@ -149,7 +149,7 @@ TEST_F(RemoveBaseTest, YesTwiceEmptiesTheFourFilesAndGivesTheDefaultTitle) {
 }
 
 TEST_F(RemoveBaseTest, AFailedTruncationEndsThroughTheIoErrorExit) {
-  platform::addFileFault({platform::FileOp::Create, "file2.idx", platform::kIoAccessDenied});
+  platform::addFileFault({platform::FileOp::Truncate, "file2.idx", platform::kIoAccessDenied});
   std::string seen;
   stages.keys({std::string("YY")}).message(seen);
   EXPECT_THROW(removeBase(1), platform::ProgramExit);

@@ -163,14 +163,21 @@ TEST_F(StoreTest, MissingDataFileOnStoreEndsThroughIoErrorExit) {
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { saveRecord(0, 0, pos); }));
 }
 
-TEST_F(StoreTest, FailedCommentWriteLeavesRecordWrittenAndIndexInMemory) {
+// The store was committed before the comment page failed: the next start
+// finishes it, page included.
+TEST_F(StoreTest, FailedCommentWriteIsFinishedAtTheNextStart) {
   fixture::addRecords(0, {{"Ann"}});
   platform::addFileFault({platform::FileOp::Write, "comment1.dat", platform::kIoWriteError});
-  onForm({"Bob"});
+  onForm({"Bob"}, fixture::commentPage({"call"}));
   int pos = 1;
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { saveRecord(0, 0, pos); }));
-  EXPECT_EQ(readFileBytes("file1.dat").substr(38), fixture::recordBytes(0, {"Bob"}));
   EXPECT_EQ(entries(), (std::vector<uint16_t>{1, 2}));
+  EXPECT_TRUE(platform::fileExists("file1.jnl"));
+  platform::clearFileFaults();
+  ASSERT_TRUE(store::recoverInterruptedChanges().ok);
+  EXPECT_EQ(readFileBytes("file1.dat").substr(38), fixture::recordBytes(0, {"Bob"}));
+  EXPECT_EQ(fixture::commentPageBytes(0, 2), fixture::pageBytes(fixture::commentPage({"call"})));
+  EXPECT_FALSE(platform::fileExists("file1.jnl"));
 }
 
 // ---- Free numbers ----
@@ -366,7 +373,7 @@ TEST_P(StoreIndexFault, OldIndexFileStaysWhole) {
   fixture::setIndex(0, {1, 2, 3, 4});
   ws().db[0].recordIndex[1] = 4;
   ws().db[0].recordIndex[4] = 1;
-  platform::addFileFault({f.op, "file1.idx.tmp", platform::kIoWriteError, f.skip});
+  platform::addFileFault({f.op, "file1.idx.new", platform::kIoWriteError, f.skip});
 
   if (f.runtimeError)
     EXPECT_TRUE(fixture::endsWithRuntimeError([] { writeIndexFile(0); }, platform::kIoWriteError));
@@ -374,21 +381,23 @@ TEST_P(StoreIndexFault, OldIndexFileStaysWhole) {
     EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { writeIndexFile(0); }));
 
   EXPECT_EQ(fixture::readIndex(0), (std::vector<uint16_t>{1, 2, 3, 4}));
-  EXPECT_FALSE(platform::fileExists("file1.idx.tmp"));
+  EXPECT_FALSE(platform::fileExists("file1.idx.new"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StoreIndexFault,
-    testing::Values(IndexFault{"FirstEntryWrite", platform::FileOp::Write, 0, true},
-                    IndexFault{"LastEntryWrite", platform::FileOp::Write, 3, true},
-                    IndexFault{"Create", platform::FileOp::Create, 0, false},
-                    IndexFault{"Close", platform::FileOp::Close, 0, false},
-                    IndexFault{"Rename", platform::FileOp::Rename, 0, false}),
-    [](const testing::TestParamInfo<IndexFault>& info) { return info.param.name; });
+// The new index is written aside in one write, synced and renamed over.
+INSTANTIATE_TEST_SUITE_P(Table, StoreIndexFault,
+                         testing::Values(IndexFault{"EntryWrite", platform::FileOp::Write, 0, true},
+                                         IndexFault{"Sync", platform::FileOp::Sync, 0, false},
+                                         IndexFault{"Create", platform::FileOp::Create, 0, false},
+                                         IndexFault{"Close", platform::FileOp::Close, 0, false},
+                                         IndexFault{"Rename", platform::FileOp::Rename, 0, false}),
+                         [](const testing::TestParamInfo<IndexFault>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(StoreTest, DeleteWhoseIndexWriteFailsKeepsOldIndexFile) {
   fixture::addRecords(0, {{"Ann"}, {"Bob"}, {"Cy"}});
-  platform::addFileFault({platform::FileOp::Write, "file1.idx.tmp", platform::kIoWriteError, 1});
+  platform::addFileFault({platform::FileOp::Write, "file1.idx.new", platform::kIoWriteError});
   EXPECT_TRUE(fixture::endsWithRuntimeError([] { deleteRecord(0, 1); }, platform::kIoWriteError));
   EXPECT_EQ(fixture::readIndex(0), (std::vector<uint16_t>{1, 2, 3}));
 }
