@@ -10,7 +10,7 @@ for pkg in g++ cmake make pkg-config libncurses-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ "${1:-}" = "--tests" ]; then
-  for pkg in libgtest-dev tmux groff-base; do
+  for pkg in libgtest-dev tmux groff-base libbenchmark-dev; do
     have_pkg "$pkg" || need+=("$pkg")
   done
 fi

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct Command {
   std::vector<KeyStep> prepare;  // up to the key that makes the change
   std::vector<KeyStep> perform;  // that key, and what the command asks after it
 };
+
+void PrintTo(const Command& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using namespace keys;
 const KeyStep kDefine[] = {Enter, Down, Down, Down, Enter};
@@ -209,15 +214,9 @@ void replaceDirectory(const platform::DirectoryState& state) {
   for (const auto& [name, bytes] : state) writeFileBytes(name, bytes);
 }
 
-struct Counts {
-  int crashPoints = 0;
-  int powerCutStates = 0;
-  int failurePoints = 0;
-};
-
-void report(const Command& c, const Counts& n) {
-  std::printf("[ sweep    ] %-22s crash points %4d, power-cut states %5d, failed operations %4d\n",
-              c.name, n.crashPoints, n.powerCutStates, n.failurePoints);
+// What a sweep tried, for the log.
+void report(const Command& c, const std::string& what) {
+  std::printf("[ sweep    ] %-22s %s\n", c.name, what.c_str());
 }
 
 class CommitSweep : public testing::TestWithParam<Command> {};
@@ -226,7 +225,7 @@ TEST_P(CommitSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
   const Command& c = GetParam();
   const Reference ref = reference(c);
   ASSERT_GT(ref.changingOps, 0);
-  Counts n;
+  int crashPoints = 0, powerCutStates = 0;
   for (int64_t point = 1; point <= ref.changingOps; ++point) {
     std::vector<platform::DirectoryState> powerCuts;
     {
@@ -246,16 +245,17 @@ TEST_P(CommitSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
       powerCuts = platform::powerCutStates(16);
       platform::clearFileFaults();
       ASSERT_TRUE(recoversOldOrNew(ref)) << c.name << ", killed after operation " << point;
-      ++n.crashPoints;
+      ++crashPoints;
       for (size_t i = 0; i < powerCuts.size(); ++i) {
         replaceDirectory(powerCuts[i]);
         ASSERT_TRUE(recoversOldOrNew(ref))
             << c.name << ", power cut after operation " << point << ", state " << i;
-        ++n.powerCutStates;
+        ++powerCutStates;
       }
     }
   }
-  report(c, n);
+  report(c, std::to_string(crashPoints) + " crash points, " + std::to_string(powerCutStates) +
+                " power-cut states");
 }
 
 // Long runs of reads of one file fail in a sample; everything else always.
@@ -286,10 +286,11 @@ bool changing(platform::FileOp op) {
 TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
   const Command& c = GetParam();
   const Reference ref = reference(c);
-  Counts n;
+  int failures = 0, operations = 0;
   for (int64_t op : operationsToFail(ref.trace)) {
     // Every operation fails as on a bad disk; those that change the disk
     // also as on a full one.
+    ++operations;
     std::vector<int> errors = {EIO};
     if (changing(ref.trace[static_cast<size_t>(op - 1)].op)) errors.push_back(ENOSPC);
     for (int err : errors) {
@@ -311,10 +312,11 @@ TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
       }
       platform::clearFileFaults();
       ASSERT_TRUE(recoversOldOrNew(ref)) << where;
-      ++n.failurePoints;
+      ++failures;
     }
   }
-  report(c, n);
+  report(c, std::to_string(operations) + " of " + std::to_string(ref.trace.size()) +
+                " operations failed, " + std::to_string(failures) + " failure runs");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommitSweep, testing::ValuesIn(commands()),

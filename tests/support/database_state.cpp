@@ -2,14 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "model/slot_files.h"
 #include "model/workspace.h"
 #include "store/key_order.h"
-#include "support/scenario.h"
 
 namespace filora::test {
 namespace {
+
+// The whole file in one read ("" when it is missing).
+std::string wholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
 
 std::vector<FieldDef> definitionRecords(const std::string& bytes) {
   std::vector<FieldDef> defs(std::min<size_t>(bytes.size() / sizeof(FieldDef), kDefinitionRecords));
@@ -28,22 +38,22 @@ std::string pageTexts(const std::string& page) {
 }
 
 bool readSlot(FileSlot slot, SlotState& s, std::string& problem) {
-  s.definition = readFileBytes(definitionFileName(slot));
+  s.definition = wholeFile(definitionFileName(slot));
   if (s.definition.size() % sizeof(FieldDef) != 0) {
     problem = definitionFileName(slot) + " ends in a cut record";
     return false;
   }
   const std::vector<FieldDef> defs = definitionRecords(s.definition);
   if (defs.size() < 2) return true;  // not defined: start-up empties the rest
-  const std::string idx = readFileBytes(indexFileName(slot));
+  const std::string idx = wholeFile(indexFileName(slot));
   for (size_t i = 0; i + 1 < idx.size() && s.index.size() < kMaxRecords; i += 2)
     s.index.push_back(static_cast<uint16_t>(static_cast<uint8_t>(idx[i]) |
                                             static_cast<uint8_t>(idx[i + 1]) << 8));
   size_t recordLength = 0;
   for (size_t i = 1; i < defs.size(); ++i)
     recordLength += std::min<uint16_t>(defs[i].width, 255) + 1u;
-  const std::string data = readFileBytes(dataFileName(slot));
-  const std::string comments = readFileBytes(commentFileName(slot));
+  const std::string data = wholeFile(dataFileName(slot));
+  const std::string comments = wholeFile(commentFileName(slot));
   for (uint16_t r : s.index) {
     const size_t at = (r - 1u) * recordLength;
     if (r < 1 || r > kMaxRecords || at + recordLength > data.size()) {
@@ -73,7 +83,7 @@ std::optional<DatabaseState> readDatabaseState(std::string& problem) {
   DatabaseState state;
   for (FileSlot slot = 0; slot < kSlots; ++slot)
     if (!readSlot(slot, state.slots[slot], problem)) return std::nullopt;
-  state.colors = readFileBytes(kColorFileName);
+  state.colors = wholeFile(kColorFileName);
   return state;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -111,14 +112,15 @@ bool openingMenu(const std::vector<std::string>& rows) {
 TEST(KillDuringLayoutChange, RestartFindsOldOrNewLayoutWhole) {
   if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   std::mt19937 random(std::random_device{}());
-  for (int kill = 0; kill < 4; ++kill) {
+  for (int kill = 0; kill < 6; ++kill) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     writeDatabase(dir.path());
     TmuxSession tmux(dir.path());
     ASSERT_TRUE(tmux.ok());
     // The shell notes the program's process number before it becomes it.
-    tmux.type("sh -c 'echo $$ > pid; exec " FILORA_BINARY "'; clear; echo KILLED-$((1+1))");
+    tmux.type("sh -c 'echo $$ > pid; exec " FILORA_BINARY
+              "'; stty sane; clear; echo KILLED-$((1+1))");
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.waitFor(openingMenu)) << tmux.screenText();
     // File 1, Define, Longer Field, the second field, its new width.
@@ -131,9 +133,12 @@ TEST(KillDuringLayoutChange, RestartFindsOldOrNewLayoutWhole) {
     tmux.type(std::to_string(kNewCityWidth));
     const pid_t pid = std::stoi(fileBytes(dir.path() + "/pid"));
     tmux.keys({"Enter"});
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 400000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     ASSERT_TRUE(tmux.waitForText("KILLED-2")) << tmux.screenText();
+    // For the log: where the kill landed.
+    const bool midway = std::ifstream(dir.path() + "/file1.out").good() ||
+                        std::ifstream(dir.path() + "/file1.jnl").good();
 
     // Started again, the program recovers before it shows its menu.
     tmux.type(FILORA_BINARY "; echo FILORA-EXIT=$?");
@@ -142,6 +147,12 @@ TEST(KillDuringLayoutChange, RestartFindsOldOrNewLayoutWhole) {
     tmux.keys({"Down", "Down", "Down", "Down", "Enter"});  // Quit
     ASSERT_TRUE(tmux.waitForText("FILORA-EXIT=0")) << tmux.screenText();
     EXPECT_TRUE(wholeAndConsistent(dir.path())) << "kill " << kill;
+    const std::string def = fileBytes(dir.path() + "/file1.def");
+    const bool changed = def.size() > 2 * kDefRecord + 256 &&
+                         static_cast<uint8_t>(def[2 * kDefRecord + 256]) == kNewCityWidth;
+    std::printf("[ kill     ] %s; after restart the %s layout\n",
+                midway ? "killed in the middle of the change" : "killed before or after the change",
+                changed ? "new" : "old");
   }
 }
 
