@@ -128,7 +128,7 @@ void startUp() {
   const store::RecoveryResult recovered = store::recoverInterruptedChanges();
   if (!recovered.ok) {
     showMessage(recovered.message);
-    platform::endProgram(0);
+    platform::endProgram(platform::kExitFailure);
   }
 
   for (int s = 0; s < kSlots; ++s) loadDefinition(s);

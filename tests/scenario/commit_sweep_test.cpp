@@ -20,6 +20,7 @@
 
 #include "model/workspace.h"
 #include "platform/files.h"
+#include "platform/program_exit.h"
 #include "store/commit.h"
 #include "store/key_order.h"
 #include "support/database_state.h"
@@ -308,7 +309,7 @@ TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
       ASSERT_TRUE(ioErrorExit || runtimeError) << where << "\n" << s.screen();
       if (ioErrorExit) {
         s.press({Enter}).run();
-        ASSERT_TRUE(s.ended() && s.exitCode() == 0) << where;
+        ASSERT_TRUE(s.ended() && s.exitCode() == platform::kExitFailure) << where;
       }
       platform::clearFileFaults();
       ASSERT_TRUE(recoversOldOrNew(ref)) << where;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/program_exit.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -217,7 +218,7 @@ TEST(StartupRecovery, AJournalThatCannotBeReadStopsWithAMessageAndChangesNothing
   EXPECT_TRUE(s.screenContains("Cannot read file1.jnl")) << s.screen();
   s.press({test::keys::Enter}).run();
   EXPECT_TRUE(s.ended());
-  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_EQ(s.exitCode(), platform::kExitFailure);
   EXPECT_EQ(s.fileBytes("file1.def"), "unchanged");
   EXPECT_TRUE(s.fileExists("file1.jnl"));
 }
