@@ -1,0 +1,43 @@
+#include "platform/dir_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+DirLock::~DirLock() {
+  unlockDirectory(*this);
+}
+
+DirLockResult lockDirectory(DirLock& lock, const std::string& dir, std::string& why) {
+  unlockDirectory(lock);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    why = dir + ": " + std::strerror(errno);
+    return DirLockResult::kFailed;
+  }
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return DirLockResult::kInUse;
+    why = dir + ": " + std::strerror(err);
+    return DirLockResult::kFailed;
+  }
+  lock.fd = fd;
+  return DirLockResult::kLocked;
+}
+
+void unlockDirectory(DirLock& lock) {
+  if (lock.fd >= 0) ::close(lock.fd);
+  lock.fd = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// One program per data directory. Whoever writes the data files holds an
+// advisory lock on the directory itself for as long as it runs. The lock
+// belongs to an open descriptor of the directory, so the kernel drops it when
+// the process ends in any way: a killed program never leaves it behind, and
+// no lock file is needed.
+//
+//   platform::DirLock lock;
+//   std::string why;
+//   switch (platform::lockDirectory(lock, ".", why)) {
+//     case platform::DirLockResult::kLocked: ...run...; break;
+//     case platform::DirLockResult::kInUse:  ...say kFilesInUse, write nothing, fail...
+//     case platform::DirLockResult::kFailed: ...say why, fail...
+//   }
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class DirLockResult {
+  kLocked,  // ours until unlockDirectory() or the end of the process
+  kInUse,   // another process holds it
+  kFailed,  // the directory cannot be opened or locked (see `why`)
+};
+
+struct DirLock {
+  int fd = -1;
+  DirLock() = default;
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+  ~DirLock();
+};
+
+// What a program says when another one holds the lock.
+inline constexpr const char* kFilesInUse = "the files here are in use by another Filora";
+
+// Takes the lock on `dir` without waiting. Opens nothing inside the directory
+// and writes nothing.
+DirLockResult lockDirectory(DirLock& lock, const std::string& dir, std::string& why);
+void unlockDirectory(DirLock& lock);
+
+}  // namespace platform
