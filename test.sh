@@ -12,5 +12,9 @@ cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+
+# The fuzz targets, for a bounded number of inputs each (long runs: README, "Fuzzing").
+if [ $# -eq 0 ] && command -v clang++ >/dev/null; then
+  "$here/fuzz/run.sh" --runs 2000
+fi

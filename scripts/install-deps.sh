@@ -10,7 +10,8 @@ for pkg in g++ cmake make pkg-config libncurses-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 if [ "${1:-}" = "--tests" ]; then
-  for pkg in libgtest-dev tmux groff-base libbenchmark-dev; do
+  # clang and its libFuzzer runtime: the fuzz targets (fuzz/run.sh).
+  for pkg in libgtest-dev tmux groff-base libbenchmark-dev clang libclang-rt-dev; do
     have_pkg "$pkg" || need+=("$pkg")
   done
 fi

@@ -126,8 +126,10 @@ void stagePass(FileSlot slot, const Conversion& c, bool& ok, store::ChangeSet& c
   int64_t size = 0;
   if (platform::fileSizeRecords(in, size) != kIoOk) abandonPass(in, out);
 
-  // Holes are stored records too, so the file's size counts, not the index.
-  const int64_t stored = c.oldLength > 0 ? (size + c.oldLength - 1) / c.oldLength : 0;
+  // Holes are stored records too, so the file's size counts, not the index;
+  // but only records 1..1000 exist; bytes beyond them are not copied.
+  const int64_t stored =
+      std::min<int64_t>(kMaxRecords, c.oldLength > 0 ? (size + c.oldLength - 1) / c.oldLength : 0);
   const int64_t records = std::max<int64_t>(stored, w.db[slot].recordCount);
   const int64_t need = static_cast<int64_t>(c.newLength) * records +
                        static_cast<int64_t>(c.newDefinitionRecords) * sizeof(FieldDef) +
@@ -144,18 +146,19 @@ void stagePass(FileSlot slot, const Conversion& c, bool& ok, store::ChangeSet& c
     const int perBlock = std::max(1, kBlockBytes / std::max(c.oldLength, c.newLength));
     std::vector<uint8_t> inBuf(static_cast<size_t>(perBlock) * c.oldLength);
     std::vector<uint8_t> outBuf(static_cast<size_t>(perBlock) * std::max(c.newLength, 1));
-    for (;;) {
+    for (int64_t left = stored * c.oldLength; left > 0;) {
+      const int want = static_cast<int>(std::min<int64_t>(left, std::ssize(inBuf)));
       int got = 0;
-      if (platform::readSomeRecords(in, inBuf.data(), static_cast<int>(inBuf.size()), got) != kIoOk)
-        abandonPass(in, out);
+      if (platform::readSomeRecords(in, inBuf.data(), want, got) != kIoOk) abandonPass(in, out);
       if (got == 0) break;
+      left -= got;
       // A last record cut short by a damaged file is a read failure.
       if (got % c.oldLength != 0) abandonPass(in, out);
       const int n = got / c.oldLength;
       convertRecords(c, inBuf.data(), outBuf.data(), n);
       if (c.newLength > 0 && platform::writeRecords(out, outBuf.data(), n * c.newLength) != kIoOk)
         abandonPass(in, out);
-      if (got < static_cast<int>(inBuf.size())) break;
+      if (got < want) break;
     }
   }
   if (platform::closeFile(in) != kIoOk) abandonPass(in, out);

@@ -73,13 +73,17 @@ const char* printManual(const std::string& manualPath) {
 int runDocprint(const std::string& manualPath) {
   int code = platform::kExitSuccess;
   try {
-    platform::openPrinter();
     platform::wholeScreenWindow();
     platform::clearScreen();
     writeLine("Are you ready to Print Filora.doc at 66 lines per page?");
     writeLine("  <Y>es      <N>o");
     if (readYes()) {
-      if (const char* failure = printManual(manualPath)) {
+      const char* failure = nullptr;
+      {
+        const platform::PrintJob job;
+        failure = printManual(manualPath);
+      }
+      if (failure) {
         code = platform::kExitFailure;
         report(failure);
       }
@@ -89,7 +93,6 @@ int runDocprint(const std::string& manualPath) {
     // a failure already reported stays a failure.
     if (code == platform::kExitSuccess) code = e.code;
   }
-  platform::closePrinter();
   return code;
 }
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -41,6 +42,8 @@ int codeFromErrno(int err, int fallback) {
       return fallback;
   }
 }
+
+std::function<void(FileOp, const std::string&)> operationHook;
 
 // Test control of the operations: counts, trace, crash point, failing one.
 struct OpControl {
@@ -89,6 +92,7 @@ int errnoFallback(FileOp op) {
 // Called before every operation: the injected failure code for it, or 0.
 int injected(FileOp op, const std::string& name) {
   if (control.crashed) return kIoNotOpen;
+  if (operationHook) operationHook(op, name);
   ++control.all;
   if (control.tracing) control.trace.push_back({op, name});
   if (control.all == control.failAt) return codeFromErrno(control.failErrno, errnoFallback(op));
@@ -143,21 +147,57 @@ int modelInodeFor(const std::string& name) {
   return inode;
 }
 
+// Opens a data file of ours: a regular file, or a symlink to one. Anything
+// else (a FIFO, a device, a socket, a directory) is refused at once: the open
+// never waits for a writer or a carrier, and no read can go on for ever.
+// Creating never follows a dangling symlink to make a file somewhere else.
+int openRegular(const std::string& name, int flags) {
+  const int base = (flags & ~(O_CREAT | O_TRUNC)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(name.c_str(), base | (flags & O_TRUNC));
+  for (int attempt = 0; fd < 0 && errno == ENOENT && (flags & O_CREAT) && attempt < 2; ++attempt) {
+    // Not there: make it, but only as a new name in this directory.
+    fd = ::open(name.c_str(), base | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0 || errno != EEXIST) break;
+    // Made by someone else meanwhile, or a symlink that leads nowhere.
+    fd = ::open(name.c_str(), base | (flags & O_TRUNC));
+    if (fd < 0 && errno == ENOENT) errno = EACCES;
+  }
+  if (fd < 0) return -codeFromErrno(errno, kIoAccessDenied);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -kIoAccessDenied;
+  }
+  return fd;
+}
+
 int openWith(RecordFile& f, int flags) {
   if (f.fd >= 0) {
     ::close(f.fd);
     f.fd = -1;
   }
   if (int c = injected((flags & O_CREAT) ? FileOp::Create : FileOp::Open, f.name)) return c;
-  int fd = ::open(f.name.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return codeFromErrno(errno, kIoAccessDenied);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kIoAccessDenied;
-  }
+  const int fd = openRegular(f.name, flags);
+  if (fd < 0) return -fd;
   f.fd = fd;
   if (model.on) model.inodeOfFd[fd] = modelInodeFor(f.name);
+  return kIoOk;
+}
+
+// The same for a text file, read or written through stdio.
+int openText(TextFile& f, const std::string& name, int flags, const char* mode) {
+  if (f.fp) std::fclose(f.fp);
+  f.fp = nullptr;
+  f.name = name;
+  if (int c = injected((flags & O_CREAT) ? FileOp::Create : FileOp::Open, name)) return c;
+  const int fd = openRegular(name, flags);
+  if (fd < 0) return -fd;
+  f.fp = ::fdopen(fd, mode);
+  if (!f.fp) {
+    const int code = codeFromErrno(errno, kIoAccessDenied);
+    ::close(fd);
+    return code;
+  }
   return kIoOk;
 }
 
@@ -328,24 +368,12 @@ bool fileExists(const std::string& name) {
 }
 
 int openTextForReading(TextFile& f, const std::string& name) {
-  if (f.fp) std::fclose(f.fp);
-  f.fp = nullptr;
-  f.name = name;
-  if (int c = injected(FileOp::Open, name)) return c;
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIoAccessDenied;
-  f.fp = std::fopen(name.c_str(), "rbe");
-  if (!f.fp) return codeFromErrno(errno, kIoAccessDenied);
-  return kIoOk;
+  return openText(f, name, O_RDONLY, "rb");
 }
 
 int createTextFile(TextFile& f, const std::string& name) {
-  if (f.fp) std::fclose(f.fp);
-  f.fp = nullptr;
-  f.name = name;
-  if (int c = injected(FileOp::Create, name)) return c;
-  f.fp = std::fopen(name.c_str(), "wbe");
-  if (!f.fp) return codeFromErrno(errno, kIoAccessDenied);
+  const int code = openText(f, name, O_WRONLY | O_CREAT | O_TRUNC, "wb");
+  if (code != kIoOk) return code;
   if (model.on) modelInodeFor(name);
   performed(FileOp::Create);
   return kIoOk;
@@ -359,7 +387,7 @@ bool textAtEnd(TextFile& f) {
   return false;
 }
 
-int readTextLine(TextFile& f, std::string& line) {
+int readTextLine(TextFile& f, std::string& line, LongLine longLine) {
   line.clear();
   if (!f.fp) return kIoNotOpen;
   if (int c = injected(FileOp::Read, f.name)) return c;
@@ -372,7 +400,8 @@ int readTextLine(TextFile& f, std::string& line) {
       if (next != '\n' && next != EOF) std::ungetc(next, f.fp);
       break;
     }
-    if (line.size() < 255) line.push_back(static_cast<char>(c));
+    if (line.size() < kTextLineMax) line.push_back(static_cast<char>(c));
+    if (line.size() == kTextLineMax && longLine == LongLine::kLeaveRest) break;
   }
   if (std::ferror(f.fp)) return kIoReadError;
   return kIoOk;
@@ -408,6 +437,9 @@ int64_t freeDiskSpace() {
 
 void setFreeSpaceOverride(std::optional<int64_t> bytes) {
   freeSpaceOverride = bytes;
+}
+void setFileOperationHook(std::function<void(FileOp, const std::string&)> hook) {
+  operationHook = std::move(hook);
 }
 void addFileFault(const FileFault& fault) {
   faults.push_back(fault);

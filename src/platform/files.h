@@ -1,10 +1,14 @@
 // Files of the current directory with a result code per operation:
 // 0 success, 2 file not found, any other value a failure (DOS numbering:
 // 5 access denied, 100 read error, 101 write error / disk full, 103 not open).
+// Only regular files, or symlinks to them, are opened: a FIFO, a device, a
+// socket or a directory under one of our names fails at once (access denied),
+// so no open blocks and no read runs on for ever.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +61,12 @@ struct TextFile {
 int openTextForReading(TextFile& f, const std::string& name);
 int createTextFile(TextFile& f, const std::string& name);
 bool textAtEnd(TextFile& f);
-// Reads one line of up to 255 characters; the rest of a longer line is skipped.
-int readTextLine(TextFile& f, std::string& line);
+// Reads one line of up to 255 characters. The rest of a longer line is
+// skipped (memory stays bounded whatever its length), or left unread for a
+// reader that needs only the start of the file.
+constexpr size_t kTextLineMax = 255;
+enum class LongLine { kSkipRest, kLeaveRest };
+int readTextLine(TextFile& f, std::string& line, LongLine longLine = LongLine::kSkipRest);
 int writeText(TextFile& f, const std::string& text);
 int closeText(TextFile& f);
 
@@ -75,6 +83,8 @@ struct FileFault {
   int times = -1;  // failures to inject; -1: every later matching operation
 };
 void setFreeSpaceOverride(std::optional<int64_t> bytes);
+// Called before every operation of this seam; an empty function removes it.
+void setFileOperationHook(std::function<void(FileOp, const std::string&)> hook);
 void addFileFault(const FileFault& fault);
 // Also ends the tracing, the crash point, the failing operation and the
 // durability model below.

@@ -19,10 +19,10 @@ int failureSkip = 0;
 
 // Non-blocking, so that a FIFO without a reader fails at once (ENXIO).
 // The file is created only when something is printed.
-bool ensureOpen(bool create) {
+bool ensureOpen() {
   if (printerFd >= 0) return true;
-  const int flags =
-      O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  std::signal(SIGPIPE, SIG_IGN);  // a spooler that quits is a printer failure
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_CREAT;
   printerFd = ::open("LPT1", flags, 0644);
   return printerFd >= 0;
 }
@@ -50,9 +50,8 @@ int writeAll(const char* p, size_t n) {
 
 }  // namespace
 
-void openPrinter() {
-  std::signal(SIGPIPE, SIG_IGN);  // a spooler that quits is a printer failure
-  ensureOpen(false);
+PrintJob::~PrintJob() {
+  closePrinter();
 }
 
 void closePrinter() {
@@ -67,7 +66,7 @@ int printerWrite(std::string_view bytes) {
     else
       return kPrinterFailure;
   }
-  if (!ensureOpen(true)) return kPrinterFailure;
+  if (!ensureOpen()) return kPrinterFailure;
   return writeAll(bytes.data(), bytes.size());
 }
 

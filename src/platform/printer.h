@@ -8,7 +8,20 @@
 
 namespace platform {
 
-void openPrinter();  // at program start; a failure shows at the first write
+// The file is opened at the first write of a print and closed when the print
+// ends, so that an LPT1 removed, rotated or replaced between two prints gets
+// the next one. A print is one PrintJob:
+//
+//   platform::PrintJob job;   // nothing opened yet
+//   platform::printerWrite("...");
+//   // leaving the scope closes the printer, however the print ended
+class PrintJob {
+ public:
+  PrintJob() = default;
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+};
 void closePrinter();
 int printerWrite(std::string_view bytes);
 int printerLineEnd();  // carriage return, line feed

@@ -21,8 +21,8 @@ struct ProgramExit {
 // A file operation whose result was not tested failed: end with its code.
 [[noreturn]] void runtimeError(int code, const std::string& what);
 
-// Termination signals (SIGTERM, SIGHUP) are noted here by the terminal
-// backend and turned into a ProgramExit at the next key read or delay.
+// A termination signal that arrives during a quiet wait (termination.h) is
+// noted here and turned into a ProgramExit by the wait.
 void noteTerminationRequest();
 bool terminationRequested();
 void clearTerminationRequest();

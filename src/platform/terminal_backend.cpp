@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,6 +27,7 @@
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_check.h"
+#include "platform/termination.h"
 
 namespace platform {
 namespace {
@@ -47,10 +49,6 @@ void wake() {
   errno = saved;
 }
 
-extern "C" void onTerminate(int) {
-  noteTerminationRequest();
-  wake();
-}
 extern "C" void onResize(int) {
   resizePending = 1;
   wake();
@@ -68,15 +66,10 @@ struct SignalSetting {
   int signo;
   void (*handler)(int);
 };
-// Installed before curses starts: curses puts in its own handlers (which end
-// the program at once) only where it finds the default disposition.
-const std::array<SignalSetting, 7> kSignals = {{{SIGINT, SIG_IGN},
-                                                {SIGPIPE, SIG_IGN},
-                                                {SIGTERM, onTerminate},
-                                                {SIGHUP, onTerminate},
-                                                {SIGWINCH, onResize},
-                                                {SIGCONT, onContinue},
-                                                {SIGTSTP, onSuspend}}};
+// Installed before curses starts, with the termination handlers: curses puts
+// in its own handlers only where it finds the default disposition.
+const std::array<SignalSetting, 4> kSignals = {
+    {{SIGPIPE, SIG_IGN}, {SIGWINCH, onResize}, {SIGCONT, onContinue}, {SIGTSTP, onSuspend}}};
 
 constexpr uint8_t kCtrlZ = 26;
 constexpr const char* kEnlargeMessage = "Please enlarge the terminal to 80x25";
@@ -117,6 +110,7 @@ struct TerminalBackend::Impl {
   // ---- start and stop ----
 
   void installSignals() {
+    installTerminationHandlers(wake);
     for (size_t i = 0; i < kSignals.size(); ++i) {
       struct sigaction sa {};
       sa.sa_handler = kSignals[i].handler;
@@ -129,6 +123,7 @@ struct TerminalBackend::Impl {
   void restoreSignals() {
     for (size_t i = 0; i < kSignals.size(); ++i)
       sigaction(kSignals[i].signo, &oldActions[i], nullptr);
+    restoreTerminationHandlers();
   }
 
   void openWakePipe() {
@@ -185,6 +180,8 @@ struct TerminalBackend::Impl {
     escapeWait = escapeWaitMs(std::getenv("ESCDELAY"));
     openWakePipe();
     installSignals();
+    struct termios shellSettings {};
+    const bool haveShellSettings = tcgetattr(STDOUT_FILENO, &shellSettings) == 0;
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
       restoreSignals();
@@ -209,11 +206,25 @@ struct TerminalBackend::Impl {
     suspendPending = 0;
     shownValid = false;
     cursorState = -1;
+    setAbruptEndRestore(STDOUT_FILENO, haveShellSettings ? &shellSettings : nullptr,
+                        sizeof shellSettings, leavingBytes());
     checkSize();
+  }
+
+  // What gives the shell its screen back: plain attributes, a visible
+  // cursor, the main screen.
+  static std::string leavingBytes() {
+    std::string bytes;
+    for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
+      const char* s = tigetstr(cap);
+      if (s != nullptr && s != reinterpret_cast<const char*>(-1)) bytes += s;
+    }
+    return bytes;
   }
 
   void stop() {
     if (screen == nullptr) return;
+    clearAbruptEndRestore();
     curs_set(1);
     endwin();
     delscreen(screen);
@@ -366,7 +377,11 @@ struct TerminalBackend::Impl {
   // Waits up to timeoutMs (-1: for ever) for key bytes or a signal.
   Wait waitForInput(int timeoutMs, bool watchKeys = true) {
     struct pollfd fds[2] = {{wakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    int r = poll(fds, watchKeys ? 2 : 1, timeoutMs);
+    int r;
+    {
+      QuietWait quiet;
+      r = poll(fds, watchKeys ? 2 : 1, timeoutMs);
+    }
     if (r < 0) return Wait::kWoken;  // interrupted by a signal
     if (r == 0) return Wait::kTimeout;
     if (fds[0].revents) drainWakePipe();

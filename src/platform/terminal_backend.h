@@ -9,9 +9,10 @@
 //   terminal.shutdown();               // also done by the destructor
 //
 // While it runs: Ctrl-C is an ordinary key (3); Ctrl-Z suspends to the shell
-// and the screen comes back on resume; SIGTERM and SIGHUP end the program at
-// its next key read or delay (ProgramExit with code 0); a terminal smaller
-// than 80x25 shows a request to enlarge it and takes no keys until it is.
+// and the screen comes back on resume; SIGTERM, SIGHUP and SIGINT end the
+// program: during a key wait or a delay through ProgramExit with code 0,
+// anywhere else at once (termination.h); a terminal smaller than 80x25 shows
+// a request to enlarge it and takes no keys until it is.
 #pragma once
 
 #include <memory>

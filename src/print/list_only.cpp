@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/printer.h"
 #include "print/print_run.h"
 #include "screen/message.h"
 #include "store/store_file.h"
@@ -45,7 +44,7 @@ void printListOnly(FileSlot slot, const std::string& listTitle, int sortField) {
     }
   }
 
-  if (platform::printerFormFeed() != 0) ioErrorExit();
+  printFormFeed(kNotReady);
   closeListedRecords(run);
 }
 

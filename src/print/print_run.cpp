@@ -61,7 +61,8 @@ bool cancelledByEscape(PrintRun& run) {
   if (!platform::keyPressed()) return false;
   if (!readKeyPress().is(27)) return false;
   closeListedRecords(run);
-  if (platform::printerFormFeed() != 0 || platform::printerLineEnd() != 0) ioErrorExit();
+  // The printer failing here is a printer failure like any other.
+  if (platform::printerFormFeed() != 0 || platform::printerLineEnd() != 0) showMessage(kNotReady);
   return true;
 }
 

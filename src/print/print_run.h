@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/workspace.h"
+#include "platform/printer.h"
 #include "store/store_file.h"
 
 namespace filora::print {
@@ -24,6 +25,7 @@ struct PrintRun {
   std::string listTitle;
   uint8_t pageLines = 0;  // lines on the current page
   store::ScopedRecordFile data;
+  platform::PrintJob printer;  // closed when the run ends, however it ends
 };
 
 // Entries of displayList that a print goes through.
@@ -44,8 +46,9 @@ void readListedRecord(PrintRun& run, int j);
 void closeListedRecords(PrintRun& run);
 
 // Reads a waiting key, if any. Escape cancels the print: the data file is
-// closed and a form feed and a line end go to the printer (a failure of
-// either ends in ioErrorExit). True when the print was cancelled.
+// closed (a failure ends in ioErrorExit) and a form feed and a line end go to
+// the printer (a failure shows "Printer not Ready"). True when the print was
+// cancelled.
 bool cancelledByEscape(PrintRun& run);
 
 // A field named "same", in any letter case: it continues the field above.

@@ -29,6 +29,7 @@ std::string printableRow(int y) {
 }  // namespace
 
 void printScreen() {
+  const platform::PrintJob job;
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i) ok = platform::printerLineEnd() == 0;
   if (ok) ok = platform::printerWrite("Filora!") == 0;

@@ -4,7 +4,6 @@
 
 #include "model/workspace.h"
 #include "platform/console.h"
-#include "platform/printer.h"
 #include "platform/program_exit.h"
 #include "screen/primitives.h"
 #include "shell/menus.h"
@@ -18,7 +17,6 @@ RunResult runFilora() {
   RunResult result;
   try {
     try {
-      platform::openPrinter();
       Workspace& w = ws();
       w.labelColor = 14;
       w.backColor = 0;
@@ -36,7 +34,6 @@ RunResult runFilora() {
     result = {e.code, e.report};
   }
   exitHandler();
-  platform::closePrinter();
   return result;
 }
 

@@ -2,9 +2,11 @@
 // started in, or in the directory named on its command line.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/dir_lock.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
 #include "shell/app.h"
@@ -22,6 +24,19 @@ constexpr platform::ProgramCommand kCommand = {
 int main(int argc, char** argv) {
   const int code = platform::handleCommandLine(argc, argv, kCommand, stdout, stderr);
   if (code != platform::kRunProgram) return code;
+  // One program per directory, before any file is read or written.
+  platform::DirLock lock;
+  std::string why;
+  switch (platform::lockDirectory(lock, ".", why)) {
+    case platform::DirLockResult::kLocked:
+      break;
+    case platform::DirLockResult::kInUse:
+      std::fprintf(stderr, "filora: %s\n", platform::kFilesInUse);
+      return platform::kExitFailure;
+    case platform::DirLockResult::kFailed:
+      std::fprintf(stderr, "filora: cannot lock the data directory: %s\n", why.c_str());
+      return platform::kExitFailure;
+  }
   filora::RunResult result;
   {
     platform::TerminalBackend terminal;

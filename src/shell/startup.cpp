@@ -204,7 +204,7 @@ void loadColorSettings() {
     return;
   }
   std::string line;
-  if (platform::readTextLine(f, line) != kIoOk) {
+  if (platform::readTextLine(f, line, platform::LongLine::kLeaveRest) != kIoOk) {
     platform::closeText(f);
     ioErrorExit();
   }

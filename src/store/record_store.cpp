@@ -120,7 +120,11 @@ void loadRecord(FileSlot slot, int pos) {
   ScopedRecordFile comments(commentFileName(slot), sizeof(CommentPage));
   openComments(comments);
   requireOk(platform::seekRecord(comments.file, r - 1));
-  requireOk(platform::readRecords(comments.file, &ws().commentBuffer, 1));
+  // A page the file does not hold whole (a data file copied without its
+  // comment file) is an empty page; storing the record writes it.
+  int pages = 0;
+  requireOk(platform::readSomeRecords(comments.file, &ws().commentBuffer, 1, pages));
+  if (pages == 0) ws().commentBuffer = CommentPage{};
   requireOk(platform::closeFile(comments.file));
 }
 

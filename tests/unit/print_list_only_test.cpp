@@ -73,10 +73,32 @@ TEST_F(ListOnly, FailingHeaderOrLineShowsTheMessage) {
   }
 }
 
-TEST_F(ListOnly, FailingFinalFormFeedEndsThroughTheIoErrorExit) {
-  numberedRecords(1);
-  platform::setPrinterFailure(true, 14);  // header 12, one line 2
-  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { print::printListOnly(0, "[ All ]", 2); }));
+// A printer that fails at the end of the list, or while an Escape cancels
+// it, is a printer failure: the message, and the program goes on.
+TEST_F(ListOnly, FailingFormFeedAtTheEndOrAfterEscapeShowsTheMessageAndGoesOn) {
+  struct Case {
+    int goodWrites;
+    bool escape;
+  };
+  // Header 12 writes, one line 2: then the final form feed, or after Escape
+  // the form feed and the line end.
+  for (const Case c : {Case{14, false}, Case{14, true}, Case{15, true}}) {
+    SCOPED_TRACE(testing::Message() << c.goodWrites << " good writes, escape " << c.escape);
+    numberedRecords(1);
+    for (bool answered : {false, true}) {
+      platform::closePrinter();
+      platform::setPrinterFailure(true, c.goodWrites);
+      if (c.escape) box.backend().pushTypedAhead({27, 0});
+      if (!answered) {
+        EXPECT_EQ(messageShownBy([] { print::printListOnly(0, "[ All ]", 2); }),
+                  "Printer not Ready");
+      } else {
+        box.pressEnter();
+        EXPECT_NO_THROW(print::printListOnly(0, "[ All ]", 2));
+        EXPECT_EQ(box.backend().keysLeft(), 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

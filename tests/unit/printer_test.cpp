@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,24 +25,54 @@ class Printer : public ::testing::Test {
 
 TEST_F(Printer, AppendsBytesAndCreatesTheFileOnlyWhenPrinting) {
   writeFileBytes("LPT1", "old|");
-  platform::openPrinter();
-  EXPECT_EQ(platform::printerWrite("ab"), 0);
-  EXPECT_EQ(platform::printerLineEnd(), 0);
-  EXPECT_EQ(platform::printerFormFeed(), 0);
-  platform::closePrinter();
+  {
+    const platform::PrintJob job;
+    EXPECT_EQ(platform::printerWrite("ab"), 0);
+    EXPECT_EQ(platform::printerLineEnd(), 0);
+    EXPECT_EQ(platform::printerFormFeed(), 0);
+  }
   EXPECT_EQ(readFileBytes("LPT1"), "old|ab\r\n\f");
 
   ::unlink("LPT1");
-  platform::openPrinter();
-  EXPECT_FALSE(std::filesystem::exists("LPT1"));
-  EXPECT_EQ(platform::printerWrite(std::string("\0\x1b", 2)), 0);
-  platform::closePrinter();
+  {
+    const platform::PrintJob job;
+    EXPECT_FALSE(std::filesystem::exists("LPT1"));
+    EXPECT_EQ(platform::printerWrite(std::string("\0\x1b", 2)), 0);
+  }
   EXPECT_EQ(readFileBytes("LPT1"), std::string("\0\x1b", 2));
+}
+
+// Each print opens LPT1 afresh: a file sent to the spooler and removed, or
+// replaced by a FIFO, gets the next print instead of a deleted inode.
+TEST_F(Printer, EachPrintReachesWhatLpt1IsNow) {
+  {
+    const platform::PrintJob job;
+    EXPECT_EQ(platform::printerWrite("first"), 0);
+  }
+  ASSERT_EQ(::rename("LPT1", "spooled"), 0);
+  {
+    const platform::PrintJob job;
+    EXPECT_EQ(platform::printerWrite("second"), 0);
+  }
+  EXPECT_EQ(readFileBytes("spooled"), "first");
+  EXPECT_EQ(readFileBytes("LPT1"), "second");
+
+  ASSERT_EQ(::unlink("LPT1"), 0);
+  ASSERT_EQ(::mkfifo("LPT1", 0600), 0);
+  const int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    const platform::PrintJob job;
+    EXPECT_EQ(platform::printerWrite("third"), 0);
+  }
+  char buf[64];
+  const ssize_t n = ::read(reader, buf, sizeof buf);
+  ::close(reader);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(n, 0))), "third");
 }
 
 TEST_F(Printer, FifoWithoutReaderFailsAtOnceAndWorksOnceSomeoneReads) {
   ASSERT_EQ(::mkfifo("LPT1", 0600), 0);
-  platform::openPrinter();
   EXPECT_NE(platform::printerWrite("lost"), 0);
 
   std::string received;

@@ -304,6 +304,32 @@ INSTANTIATE_TEST_SUITE_P(Table, StoreLoadLength,
                                          LengthCase{9, "ABCDE", "tail" + kZeros},
                                          LengthCase{255, "ABCDE", "tail" + kZeros}));
 
+// A data file copied without its comment file: the pages it lacks, or holds
+// only in part, read as empty pages, and storing the record writes its page.
+TEST_F(StoreTest, CommentPageBeyondTheEndReadsEmptyAndStoringWritesIt) {
+  const CommentPage page1 = fixture::commentPage({"page one"});
+  fixture::addRecords(0, {{"Ann"}, {"Bob"}, {"Cy"}});
+  for (const size_t commentBytes : {size_t{0}, sizeof(CommentPage), sizeof(CommentPage) + 100}) {
+    SCOPED_TRACE(commentBytes);
+    std::string comments = fixture::pageBytes(page1);
+    comments.resize(commentBytes, 'x');
+    writeFileBytes("comment1.dat", comments);
+    ws().commentBuffer = fixture::commentPage({"left over from another record"});
+
+    loadRecord(0, 2);
+
+    EXPECT_EQ(ws().db[0].fieldValues[1], "Bob");
+    EXPECT_EQ(fixture::pageBytes(ws().commentBuffer), fixture::pageBytes(CommentPage{}));
+  }
+  const CommentPage page3 = fixture::commentPage({"page three"});
+  onForm({"Cy"}, page3);
+  int pos = 3;
+  saveRecord(0, 1, pos);
+  EXPECT_EQ(readFileBytes("comment1.dat").size(), 3 * sizeof(CommentPage));
+  EXPECT_EQ(fixture::commentPageBytes(0, 3), fixture::pageBytes(page3));
+  EXPECT_EQ(fixture::commentPageBytes(0, 1), fixture::pageBytes(page1));
+}
+
 TEST_F(StoreTest, LoadBeyondEndOfDataFileEndsThroughIoErrorExit) {
   fixture::addRecords(0, {{"Ann"}, {"Bob"}});
   fixture::setIndex(0, {1, 2, 3});  // record 3 was never stored

@@ -1,6 +1,7 @@
 #include "define/restructure.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -307,6 +308,35 @@ TEST_F(RestructureTest, ThousandLargeRecordsMoveInBlocksNotRecordByRecord) {
   ASSERT_EQ(out.size(), newLength * 1000);
   EXPECT_EQ(out.substr(999 * newLength, 61), storedField("key1000", 60));
   EXPECT_EQ(out.substr(999 * newLength + 61, 84), storedField("v1000", 83));
+}
+
+// A data file can hold no more than records 1..1000: a sparse file of 2 GB
+// (bytes far past record 1000) is rewritten as its first 1000 records, and the
+// free space asked for is that of 1000 records, not of the file's size.
+TEST_F(RestructureTest, HugeSparseDataFileKeepsRecordsOneToThousandOnly) {
+  ASSERT_EQ(::truncate("file1.dat", int64_t{2} << 30), 0);
+  constexpr int64_t kNewLength = 23 + 2;  // City lengthened from 6 to 8
+  const int64_t need = kNewLength * 1000 + 4 * kDefRecord + kFreeSpaceReserve;
+  for (const int64_t room : {need - 1, need}) {
+    SCOPED_TRACE(room);
+    platform::setFreeSpaceOverride(room);
+    std::string seen;
+    test::KeyStages stages(box.backend());
+    stages.message(seen);
+    bool ok = false;
+    lengthenFieldInData(0, 2, 8, ok);
+    EXPECT_EQ(ok, room == need);
+    if (!ok) {
+      EXPECT_EQ(seen, "Full Disk: data restored");
+      continue;
+    }
+    const std::string out = readFileBytes("file1.dat");
+    ASSERT_EQ(static_cast<int64_t>(out.size()), kNewLength * 1000);
+    EXPECT_EQ(out.substr(0, 2 * kNewLength),
+              records({{{"Andersonia", 10}, {"Oslo", 8}, {"0150", 4}},
+                       {{"Hole", 10}, {"Bergen", 8}, {"5003", 4}}}));
+    EXPECT_EQ(out.substr(3 * kNewLength), std::string(997 * kNewLength, '\0'));
+  }
 }
 
 // ---- The definition file ----

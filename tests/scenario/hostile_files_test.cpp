@@ -1,0 +1,288 @@
+// Under every name the program opens, something that is not a regular file:
+// a FIFO (an open would wait for a writer), a directory, a symlink to
+// /dev/zero (a read would never end), a dangling symlink (a create would make
+// a file elsewhere) and a socket. Each case must end on the path that file's
+// failure takes, without blocking and without writing anything.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "define/restructure.h"
+#include "docprint/docprint.h"
+#include "platform/console.h"
+#include "platform/help_location.h"
+#include "screen/help_viewer.h"
+#include "support/capturing_backend.h"
+#include "support/fixtures.h"
+#include "support/scenario.h"
+
+namespace filora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { Fifo, Directory, DevZero, Dangling, Socket };
+const Kind kKinds[] = {Kind::Fifo, Kind::Directory, Kind::DevZero, Kind::Dangling, Kind::Socket};
+constexpr const char* kDanglingTarget = "nowhere.bin";
+
+const char* kindName(Kind k) {
+  switch (k) {
+    case Kind::Fifo:
+      return "FIFO";
+    case Kind::Directory:
+      return "directory";
+    case Kind::DevZero:
+      return "symlink to /dev/zero";
+    case Kind::Dangling:
+      return "dangling symlink";
+    case Kind::Socket:
+      return "socket";
+  }
+  return "";
+}
+
+void makeHostile(const std::string& name, Kind kind) {
+  std::error_code ec;
+  fs::remove(name, ec);
+  bool ok = false;
+  switch (kind) {
+    case Kind::Fifo:
+      ok = ::mkfifo(name.c_str(), 0644) == 0;
+      break;
+    case Kind::Directory:
+      ok = ::mkdir(name.c_str(), 0755) == 0;
+      break;
+    case Kind::DevZero:
+      ok = ::symlink("/dev/zero", name.c_str()) == 0;
+      break;
+    case Kind::Dangling:
+      ok = ::symlink(kDanglingTarget, name.c_str()) == 0;
+      break;
+    case Kind::Socket: {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", name.c_str());
+      ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+      if (fd >= 0) ::close(fd);
+      break;
+    }
+  }
+  ASSERT_TRUE(ok) << "cannot make " << name << " a " << kindName(kind);
+}
+
+// Every entry of the current directory: the bytes of regular files, the
+// kind of everything else.
+std::map<std::string, std::string> directoryState() {
+  std::map<std::string, std::string> state;
+  for (const fs::directory_entry& e : fs::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(e.path(), ec);
+    state[name] = fs::is_regular_file(st) ? "file:" + readFileBytes(name)
+                                          : "kind " + std::to_string(static_cast<int>(st.type()));
+  }
+  return state;
+}
+
+// A hang is a failure too: without this a blocking open would stop the whole
+// test run instead of failing this test.
+class HangGuard {
+ public:
+  explicit HangGuard(std::string what) : what_(std::move(what)) {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) {
+        std::fprintf(stderr, "hung: %s\n", what_.c_str());
+        std::_Exit(1);
+      }
+    });
+  }
+  ~HangGuard() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// ---- The files start-up opens, and the comment file a record load opens ----
+
+// A database of one record, run once so that every file exists: from then
+// on a run that ends on a failure path must leave the directory as it was.
+void prepare(Scenario& s) {
+  fixture::define(0, "People", {{"Name", 10}});
+  fixture::addRecord(0, {"Ann"}, fixture::commentPage({"about Ann"}));
+  s.run();
+  ASSERT_FALSE(s.ended()) << s.screen();
+  s.restart();
+}
+
+// The message box of a start-up stop or of the I/O-error exit; Enter ends
+// the program with exit code 0.
+void expectStop(Scenario& s, const std::string& message) {
+  EXPECT_EQ(s.text(27, 11, static_cast<int>(message.size())), message) << s.screen();
+  s.press({keys::Enter}).run();
+  EXPECT_TRUE(s.ended());
+  EXPECT_EQ(s.exitCode(), 0);
+}
+
+struct StartCase {
+  const char* file;
+  std::function<void(Scenario&, Kind)> expect;
+};
+
+const StartCase kStartCases[] = {
+    {"file1.def", [](Scenario& s, Kind) { expectStop(s, "Cannot access disk"); }},
+    {"file4.def", [](Scenario& s, Kind) { expectStop(s, "Cannot access disk"); }},
+    {"file1.idx", [](Scenario& s, Kind) { expectStop(s, "Cannot access disk"); }},
+    {"file3.idx", [](Scenario& s, Kind) { expectStop(s, "Cannot access disk"); }},
+    {"file1.dat", [](Scenario& s, Kind) { expectStop(s, "cannot access disk"); }},
+    {"file2.dat", [](Scenario& s, Kind) { expectStop(s, "cannot access disk"); }},
+    {"comment1.dat",
+     [](Scenario& s, Kind kind) {
+       if (kind == Kind::Dangling) {
+         // Missing, and it cannot be created where the link points.
+         EXPECT_EQ(s.text(1, 1, 14), "disk not ready") << s.screen();
+         EXPECT_EQ(s.text(1, 2, 16), "press any key...");
+         s.press({keys::Space}).run();
+         EXPECT_TRUE(s.ended());
+         EXPECT_EQ(s.exitCode(), 0);
+         return;
+       }
+       // Start-up does not report other failures of this open; the first
+       // record that needs its page does.
+       EXPECT_EQ(s.text(32, 13, 11), " People    ") << s.screen();
+       s.press({keys::Enter, keys::Enter, keys::Enter}).run();
+       expectStop(s, "cannot_access_disk");
+     }},
+    {"file10.dat",
+     [](Scenario& s, Kind) {
+       // Not there to be read: the splash shows, cannot create the file,
+       // and the program ends at once without a message.
+       EXPECT_TRUE(s.ended()) << s.screen();
+       EXPECT_EQ(s.exitCode(), 0);
+       int beeps = 0;
+       for (const std::string& e : s.backend().soundLog()) beeps += e == "sound 300";
+       EXPECT_EQ(beeps, 2);
+     }},
+};
+
+TEST(HostileFiles, EachFileEndsOnItsFailurePathWritingNothing) {
+  for (const StartCase& c : kStartCases) {
+    for (const Kind kind : kKinds) {
+      const std::string what = std::string(c.file) + " as a " + kindName(kind);
+      SCOPED_TRACE(what);
+      HangGuard guard(what);
+      Scenario s;
+      prepare(s);
+      makeHostile(c.file, kind);
+      const auto before = directoryState();
+      s.run();
+      c.expect(s, kind);
+      EXPECT_EQ(directoryState(), before);
+      EXPECT_FALSE(fs::exists(kDanglingTarget));
+    }
+  }
+}
+
+// ---- Files opened by one operation ----
+
+class HostileFile : public ::testing::Test {
+ protected:
+  fixture::Sandbox box;
+};
+
+// The help files are looked for here first; one that is no file is passed
+// over like a missing one.
+TEST_F(HostileFile, HelpFileIsPassedOverLikeAMissingOne) {
+  CapturingBackend capture;
+  platform::attachBackend(&capture);
+  for (const char* help : {"filora.hlp", "define.hlp"}) {
+    for (const Kind kind : kKinds) {
+      const std::string what = std::string(help) + " as a " + kindName(kind);
+      SCOPED_TRACE(what);
+      HangGuard guard(what);
+      makeHostile(help, kind);
+      const auto before = directoryState();
+      capture.pushKey({'x', 0});
+      if (std::string(help) == "filora.hlp")
+        showHelp(1);
+      else
+        showDefineHelp(1);
+      EXPECT_EQ(capture.keysLeft(), 0u);
+      ASSERT_FALSE(capture.screens.empty());
+      // Found beside the program or installed, the page shows; otherwise
+      // the viewer says it cannot have it.
+      if (platform::locateHelpFile(help) == help)
+        EXPECT_EQ(capture.text(capture.screens.size() - 1, 1, 1, 23), "Cannot access help file");
+      else
+        EXPECT_NE(capture.text(capture.screens.size() - 1, 1, 1, 23), "Cannot access help file");
+      EXPECT_EQ(directoryState(), before);
+      fs::remove_all(help);
+    }
+  }
+  platform::attachBackend(&box.backend());
+}
+
+TEST_F(HostileFile, ManualEndsWithUnableToAccessFile) {
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(kindName(kind));
+    HangGuard guard(std::string("filora.doc as a ") + kindName(kind));
+    makeHostile(docprint::kManualFile, kind);
+    const auto before = directoryState();
+    box.backend().pushKey({'y', 0});
+    box.backend().pushKey({'x', 0});
+    EXPECT_EQ(docprint::runDocprint(), 0);
+    EXPECT_EQ(box.backend().keysLeft(), 0u);
+    std::string row3;
+    for (int x = 1; x <= 21; ++x) row3 += static_cast<char>(platform::cellChar(x, 3));
+    EXPECT_EQ(row3, "Unable to access file");
+    EXPECT_EQ(directoryState(), before);
+    fs::remove_all(docprint::kManualFile);
+  }
+}
+
+// The layout change's own temporary file: the pass cannot create it, the old
+// data and definition stay, and the program ends through the I/O-error exit.
+TEST_F(HostileFile, LayoutChangeTemporaryFileEndsThroughTheIoErrorExit) {
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(kindName(kind));
+    HangGuard guard(std::string("file1.out as a ") + kindName(kind));
+    fixture::define(0, "People", {{"Name", 10}, {"City", 8}});
+    fixture::addRecords(0, {{"Ann", "Oslo"}, {"Bob", "Rome"}});
+    makeHostile("file1.out", kind);
+    const std::string data = readFileBytes("file1.dat"), definition = readFileBytes("file1.def");
+    bool ok = true;
+    EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { lengthenFieldInData(0, 2, 12, ok); }));
+    EXPECT_EQ(readFileBytes("file1.dat"), data);
+    EXPECT_EQ(readFileBytes("file1.def"), definition);
+    EXPECT_FALSE(fs::exists(kDanglingTarget));
+    fs::remove_all("file1.out");
+  }
+}
+
+}  // namespace
+}  // namespace filora::test
