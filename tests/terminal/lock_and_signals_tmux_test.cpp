@@ -39,8 +39,8 @@ std::map<std::string, std::string> databaseBytes() {
 }
 
 bool openingMenuShown(const std::vector<std::string>& rows) {
-  return rows.size() > 16 && columns(rows[12], 32, 11) == " File 1    " &&
-         columns(rows[16], 32, 11) == " Quit      ";
+  return rows.size() > 17 && columns(rows[11], 31, 1) == "\u2554" &&
+         columns(rows[16], 32, 11) == " Quit      " && columns(rows[17], 31, 1) == "\u255A";
 }
 
 // Starts `program` in the pane so that its process id lands in `pidFile` and
@@ -171,9 +171,10 @@ class SignalDuringPrint : public RealProcess {
     if (spooler_ >= 0) ::close(spooler_);
   }
 
-  // Waits until the pipe is full: the printing program is stuck in a write.
+  // Waits until the pipe is full (all its pages but the one a writer waits
+  // to have free): the printing program is stuck in a write.
   bool printerBlocked(TmuxSession& tmux) {
-    return tmux.waitFor([this](const auto&) { return pendingBytes(spooler_) >= 65536; });
+    return tmux.waitFor([this](const auto&) { return pendingBytes(spooler_) >= 65536 - 4096; });
   }
 
   int spooler_ = -1;
@@ -210,7 +211,8 @@ TEST_F(SignalDuringPrint, FiloraEndsAtOnce) {
 
 TEST_F(SignalDuringPrint, DocprintEndsAtOnce) {
   std::string manual;
-  for (int i = 1; i <= 3000; ++i) manual += "manual line " + std::to_string(i) + "\n";
+  // Far more than a pipe holds.
+  for (int i = 1; i <= 20000; ++i) manual += "manual line " + std::to_string(i) + "\n";
   writeFileBytes("filora.doc", manual);
   for (const int signo : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
