@@ -3,9 +3,6 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace filora::fuzz;
-  writeGoodDatabase();
-  writeFile("comment1.dat", bytesOf(data, size));
-  runRecordJourney();
+  filora::fuzz::runRecordJourneyWith("comment1.dat", filora::fuzz::bytesOf(data, size));
   return 0;
 }

@@ -3,9 +3,6 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace filora::fuzz;
-  writeGoodDatabase();
-  writeFile("file1.def", bytesOf(data, size));
-  runRecordJourney();
+  filora::fuzz::runRecordJourneyWith("file1.def", filora::fuzz::bytesOf(data, size));
   return 0;
 }

@@ -116,4 +116,10 @@ void runRecordJourney() {
   runWithKeys({Enter, Enter, Enter, PgDn, PgDn, PgUp, PgUp, Esc}, [] { runFilora(); });
 }
 
+void runRecordJourneyWith(const std::string& name, std::string_view bytes) {
+  writeGoodDatabase();
+  writeFile(name, bytes);
+  runRecordJourney();
+}
+
 }  // namespace filora::fuzz

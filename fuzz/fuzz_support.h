@@ -36,6 +36,8 @@ void runWithKeys(std::initializer_list<platform::Key> keys, const std::function<
 // The whole program: opening menu, File 1, All, the first record on the
 // entry form, its comment pages (both screens) and back.
 void runRecordJourney();
+// The same over the good database with one of its files replaced.
+void runRecordJourneyWith(const std::string& name, std::string_view bytes);
 
 namespace keys {
 inline constexpr platform::Key Enter{13, 0}, Esc{27, 0}, PgUp{0, 73}, PgDn{0, 81}, F1{0, 59};

@@ -24,6 +24,7 @@
 #include "docprint/docprint.h"
 #include "platform/console.h"
 #include "platform/help_location.h"
+#include "platform/program_exit.h"
 #include "screen/help_viewer.h"
 #include "support/capturing_backend.h"
 #include "support/fixtures.h"
@@ -141,12 +142,12 @@ void prepare(Scenario& s) {
 }
 
 // The message box of a start-up stop or of the I/O-error exit; Enter ends
-// the program with exit code 0.
+// the program as a failure.
 void expectStop(Scenario& s, const std::string& message) {
   EXPECT_EQ(s.text(27, 11, static_cast<int>(message.size())), message) << s.screen();
   s.press({keys::Enter}).run();
   EXPECT_TRUE(s.ended());
-  EXPECT_EQ(s.exitCode(), 0);
+  EXPECT_EQ(s.exitCode(), platform::kExitFailure);
 }
 
 struct StartCase {
@@ -169,7 +170,7 @@ const StartCase kStartCases[] = {
          EXPECT_EQ(s.text(1, 2, 16), "press any key...");
          s.press({keys::Space}).run();
          EXPECT_TRUE(s.ended());
-         EXPECT_EQ(s.exitCode(), 0);
+         EXPECT_EQ(s.exitCode(), platform::kExitFailure);
          return;
        }
        // Start-up does not report other failures of this open; the first
@@ -183,7 +184,7 @@ const StartCase kStartCases[] = {
        // Not there to be read: the splash shows, cannot create the file,
        // and the program ends at once without a message.
        EXPECT_TRUE(s.ended()) << s.screen();
-       EXPECT_EQ(s.exitCode(), 0);
+       EXPECT_EQ(s.exitCode(), platform::kExitFailure);
        int beeps = 0;
        for (const std::string& e : s.backend().soundLog()) beeps += e == "sound 300";
        EXPECT_EQ(beeps, 2);
@@ -236,7 +237,7 @@ TEST_F(HostileFile, HelpFileIsPassedOverLikeAMissingOne) {
       ASSERT_FALSE(capture.screens.empty());
       // Found beside the program or installed, the page shows; otherwise
       // the viewer says it cannot have it.
-      if (platform::locateHelpFile(help) == help)
+      if (platform::locateSharedFile(help) == help)
         EXPECT_EQ(capture.text(capture.screens.size() - 1, 1, 1, 23), "Cannot access help file");
       else
         EXPECT_NE(capture.text(capture.screens.size() - 1, 1, 1, 23), "Cannot access help file");
@@ -255,7 +256,7 @@ TEST_F(HostileFile, ManualEndsWithUnableToAccessFile) {
     const auto before = directoryState();
     box.backend().pushKey({'y', 0});
     box.backend().pushKey({'x', 0});
-    EXPECT_EQ(docprint::runDocprint(), 0);
+    EXPECT_EQ(docprint::runDocprint(), platform::kExitFailure);
     EXPECT_EQ(box.backend().keysLeft(), 0u);
     std::string row3;
     for (int x = 1; x <= 21; ++x) row3 += static_cast<char>(platform::cellChar(x, 3));

@@ -43,16 +43,13 @@ bool openingMenuShown(const std::vector<std::string>& rows) {
          columns(rows[16], 32, 11) == " Quit      " && columns(rows[17], 31, 1) == "\u255A";
 }
 
-// Starts `program` in the pane so that its process id lands in `pidFile` and
-// the shell prints "<tag>-EXIT=<status>" when it ends.
-void start(TmuxSession& tmux, const std::string& program, const std::string& pidFile,
-           const std::string& tag) {
+// Starts `program` in the pane and returns its process id (0 if it never
+// showed); the shell prints "<tag>-EXIT=<status>" when it ends.
+pid_t start(TmuxSession& tmux, const std::string& program, const std::string& pidFile,
+            const std::string& tag) {
   tmux.type("echo BEFORE-" + tag + "; sh -c 'echo $$ > " + pidFile + "; exec " + program +
             "'; echo " + tag + "-EXIT=$?");
   tmux.keys({"Enter"});
-}
-
-pid_t readPid(TmuxSession& tmux, const std::string& pidFile) {
   pid_t pid = 0;
   tmux.waitFor([&](const std::vector<std::string>&) {
     pid = static_cast<pid_t>(std::atoi(readFileBytes(pidFile).c_str()));
@@ -101,10 +98,8 @@ TEST_F(RealProcess, SecondFiloraIsRefusedWritesNothingAndTheLockDiesWithTheFirst
   fixture::addRecord(0, {"Ann"}, fixture::commentPage({"about Ann"}));
   TmuxSession first(data.path()), second(data.path());
   ASSERT_TRUE(first.ok() && second.ok());
-  start(first, FILORA_BINARY, pidFile("first"), "FIRST");
+  const pid_t firstPid = start(first, FILORA_BINARY, pidFile("first"), "FIRST");
   ASSERT_TRUE(first.waitFor(openingMenuShown)) << first.screenText();
-  const pid_t firstPid = readPid(first, pidFile("first"));
-  ASSERT_GT(firstPid, 0);
   const auto before = databaseBytes();
 
   start(second, FILORA_BINARY, pidFile("second"), "SECOND");
@@ -128,8 +123,7 @@ TEST_F(RealProcess, SignalInAMenuEndsFiloraCleanly) {
     SCOPED_TRACE(signo);
     TmuxSession tmux(data.path());
     ASSERT_TRUE(tmux.ok());
-    const std::string pids = pidFile("menu" + std::to_string(signo));
-    start(tmux, FILORA_BINARY, pids, "FILORA");
+    const pid_t pid = start(tmux, FILORA_BINARY, pidFile("menu" + std::to_string(signo)), "FILORA");
     ASSERT_TRUE(tmux.waitFor(openingMenuShown)) << tmux.screenText();
     tmux.keys({"C-c", "F1"});  // still there after Ctrl-C: help opens
     EXPECT_TRUE(tmux.waitForText("Filora! Help System:")) << tmux.screenText();
@@ -137,7 +131,7 @@ TEST_F(RealProcess, SignalInAMenuEndsFiloraCleanly) {
     ASSERT_TRUE(tmux.waitFor([](const std::vector<std::string>& rows) {
       return openingMenuShown(rows) && rows[1].find("Help System") == std::string::npos;
     })) << tmux.screenText();
-    ASSERT_EQ(::kill(readPid(tmux, pids), signo), 0);
+    ASSERT_EQ(::kill(pid, signo), 0);
     expectEndedAndTerminalBack(tmux, "FILORA", 0);
   }
 }
@@ -147,10 +141,10 @@ TEST_F(RealProcess, SignalAtDocprintsQuestionEndsItCleanly) {
     SCOPED_TRACE(signo);
     TmuxSession tmux(data.path());
     ASSERT_TRUE(tmux.ok());
-    const std::string pids = pidFile("question" + std::to_string(signo));
-    start(tmux, FILORA_DOCPRINT, pids, "DOCPRINT");
+    const pid_t pid =
+        start(tmux, FILORA_DOCPRINT, pidFile("question" + std::to_string(signo)), "DOCPRINT");
     ASSERT_TRUE(tmux.waitForText("<Y>es")) << tmux.screenText();
-    ASSERT_EQ(::kill(readPid(tmux, pids), signo), 0);
+    ASSERT_EQ(::kill(pid, signo), 0);
     expectEndedAndTerminalBack(tmux, "DOCPRINT", 0);
   }
 }
@@ -177,6 +171,13 @@ class SignalDuringPrint : public RealProcess {
     return tmux.waitFor([this](const auto&) { return pendingBytes(spooler_) >= 65536 - 4096; });
   }
 
+  // Empties the pipe for the next print.
+  void drainSpooler() {
+    char buf[4096];
+    while (::read(spooler_, buf, sizeof buf) > 0) {
+    }
+  }
+
   int spooler_ = -1;
 };
 
@@ -190,8 +191,8 @@ TEST_F(SignalDuringPrint, FiloraEndsAtOnce) {
     SCOPED_TRACE(signo);
     TmuxSession tmux(data.path());
     ASSERT_TRUE(tmux.ok());
-    const std::string pids = pidFile("print" + std::to_string(signo));
-    start(tmux, FILORA_BINARY, pids, "FILORA");
+    const pid_t pid =
+        start(tmux, FILORA_BINARY, pidFile("print" + std::to_string(signo)), "FILORA");
     ASSERT_TRUE(tmux.waitFor(openingMenuShown)) << tmux.screenText();
     tmux.keys({"Enter", "Enter"});  // File 1, All
     ASSERT_TRUE(tmux.waitForText("name1")) << tmux.screenText();
@@ -199,13 +200,10 @@ TEST_F(SignalDuringPrint, FiloraEndsAtOnce) {
     ASSERT_TRUE(tmux.waitForText("Whole Records")) << tmux.screenText();
     tmux.keys({"Enter"});
     ASSERT_TRUE(printerBlocked(tmux)) << tmux.screenText();
-    ASSERT_EQ(::kill(readPid(tmux, pids), signo), 0);
+    ASSERT_EQ(::kill(pid, signo), 0);
     expectEndedAndTerminalBack(tmux, "FILORA", 128 + signo);
     EXPECT_EQ(databaseBytes(), before);
-    // Empty the pipe for the next print.
-    char buf[4096];
-    while (::read(spooler_, buf, sizeof buf) > 0) {
-    }
+    drainSpooler();
   }
 }
 
@@ -218,16 +216,14 @@ TEST_F(SignalDuringPrint, DocprintEndsAtOnce) {
     SCOPED_TRACE(signo);
     TmuxSession tmux(data.path());
     ASSERT_TRUE(tmux.ok());
-    const std::string pids = pidFile("docprint" + std::to_string(signo));
-    start(tmux, FILORA_DOCPRINT, pids, "DOCPRINT");
+    const pid_t pid =
+        start(tmux, FILORA_DOCPRINT, pidFile("docprint" + std::to_string(signo)), "DOCPRINT");
     ASSERT_TRUE(tmux.waitForText("<Y>es")) << tmux.screenText();
     tmux.type("y");
     ASSERT_TRUE(printerBlocked(tmux)) << tmux.screenText();
-    ASSERT_EQ(::kill(readPid(tmux, pids), signo), 0);
+    ASSERT_EQ(::kill(pid, signo), 0);
     expectEndedAndTerminalBack(tmux, "DOCPRINT", 128 + signo);
-    char buf[4096];
-    while (::read(spooler_, buf, sizeof buf) > 0) {
-    }
+    drainSpooler();
   }
 }
 
@@ -241,7 +237,7 @@ TEST_F(RealProcess, FilesThatOnceHungEndOnTheirFailurePaths) {
     start(tmux, FILORA_BINARY, pidFile("fifo"), "FILORA");
     EXPECT_TRUE(tmux.waitForText("Cannot access disk")) << tmux.screenText();
     tmux.keys({"Enter"});
-    expectEndedAndTerminalBack(tmux, "FILORA", 0);
+    expectEndedAndTerminalBack(tmux, "FILORA", 1);
     ::unlink("file1.def");
   }
   {
@@ -251,7 +247,7 @@ TEST_F(RealProcess, FilesThatOnceHungEndOnTheirFailurePaths) {
     ASSERT_EQ(::symlink("/dev/zero", "file10.dat"), 0);
     start(tmux, FILORA_BINARY, pidFile("zero"), "FILORA");
     // The splash cannot create the colour file: the program ends at once.
-    expectEndedAndTerminalBack(tmux, "FILORA", 0);
+    expectEndedAndTerminalBack(tmux, "FILORA", 1);
   }
   {
     TmuxSession tmux(data.path());
@@ -260,9 +256,11 @@ TEST_F(RealProcess, FilesThatOnceHungEndOnTheirFailurePaths) {
     start(tmux, FILORA_DOCPRINT, pidFile("doc"), "DOCPRINT");
     ASSERT_TRUE(tmux.waitForText("<Y>es")) << tmux.screenText();
     tmux.type("y");
-    EXPECT_TRUE(tmux.waitForText("Unable to access file")) << tmux.screenText();
-    tmux.type("x");
+    // Passed over like a missing manual: the one beside the program prints.
     expectEndedAndTerminalBack(tmux, "DOCPRINT", 0);
+    const std::string manual = readFileBytes(FILORA_BUILD_DIR "/filora.doc");
+    const std::string firstLine = manual.substr(0, manual.find('\n'));
+    EXPECT_EQ(readFileBytes("LPT1").substr(0, firstLine.size() + 2), firstLine + "\r\n");
   }
 }
 
