@@ -136,6 +136,27 @@ TEST_F(RealProcess, SignalInAMenuEndsFiloraCleanly) {
   }
 }
 
+// The other waits: the splash of a first run, and the request to enlarge a
+// terminal that is too small.
+TEST_F(RealProcess, SignalDuringTheSplashOrTheEnlargeRequestEndsFiloraCleanly) {
+  for (const bool splash : {true, false}) {
+    SCOPED_TRACE(splash ? "splash" : "enlarge");
+    TmuxSession tmux(data.path());
+    ASSERT_TRUE(tmux.ok());
+    if (splash) ::unlink("file10.dat");
+    const pid_t pid = start(tmux, FILORA_BINARY, pidFile(splash ? "splash" : "enlarge"), "FILORA");
+    if (splash) {
+      ASSERT_TRUE(tmux.waitForText("READ THE")) << tmux.screenText();
+    } else {
+      ASSERT_TRUE(tmux.waitFor(openingMenuShown)) << tmux.screenText();
+      tmux.resize(60, 20);
+      ASSERT_TRUE(tmux.waitForText("Please enlarge the terminal")) << tmux.screenText();
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    expectEndedAndTerminalBack(tmux, "FILORA", 0);
+  }
+}
+
 TEST_F(RealProcess, SignalAtDocprintsQuestionEndsItCleanly) {
   for (const int signo : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
@@ -205,6 +226,35 @@ TEST_F(SignalDuringPrint, FiloraEndsAtOnce) {
     EXPECT_EQ(databaseBytes(), before);
     drainSpooler();
   }
+}
+
+// A process that is gone or a zombie: it has ended either way.
+bool ended(pid_t pid) {
+  const std::string stat = readFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  const size_t state = stat.rfind(')');
+  return stat.empty() || (state != std::string::npos && stat.substr(state + 2, 1) == "Z");
+}
+
+// The terminal closed under a busy program: it does not outlive it.
+TEST_F(SignalDuringPrint, ClosingTheTerminalEndsABusyFilora) {
+  fixture::define(0, "People", {{"Name", 10}});
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 1000; ++r) rows.push_back({"name" + std::to_string(r)});
+  fixture::addRecords(0, rows);
+  auto tmux = std::make_unique<TmuxSession>(data.path());
+  ASSERT_TRUE(tmux->ok());
+  const pid_t pid = start(*tmux, FILORA_BINARY, pidFile("hangup"), "FILORA");
+  ASSERT_TRUE(tmux->waitFor(openingMenuShown)) << tmux->screenText();
+  tmux->keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux->waitForText("name1")) << tmux->screenText();
+  tmux->keys({"M-p"});
+  ASSERT_TRUE(tmux->waitForText("Whole Records")) << tmux->screenText();
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(printerBlocked(*tmux)) << tmux->screenText();
+  // A session of its own only to poll while the first one is gone.
+  TmuxSession watcher(aside.path());
+  tmux.reset();
+  EXPECT_TRUE(watcher.waitFor([pid](const auto&) { return ended(pid); }));
 }
 
 TEST_F(SignalDuringPrint, DocprintEndsAtOnce) {
