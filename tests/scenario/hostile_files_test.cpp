@@ -150,6 +150,11 @@ void expectStop(Scenario& s, const std::string& message) {
   EXPECT_EQ(s.exitCode(), platform::kExitFailure);
 }
 
+void reachesOpeningMenu(Scenario& s, Kind) {
+  EXPECT_FALSE(s.ended());
+  EXPECT_EQ(s.text(32, 13, 11), " People    ") << s.screen();
+}
+
 struct StartCase {
   const char* file;
   std::function<void(Scenario&, Kind)> expect;
@@ -179,6 +184,12 @@ const StartCase kStartCases[] = {
        s.press({keys::Enter, keys::Enter, keys::Enter}).run();
        expectStop(s, "cannot_access_disk");
      }},
+    // What start-up looks for of an interrupted change: the journals and a
+    // temporary file. Only a regular file can be one; anything else is passed
+    // over and start-up goes on.
+    {"file1.jnl", reachesOpeningMenu},
+    {"file10.jnl", reachesOpeningMenu},
+    {"file1.out", reachesOpeningMenu},
     {"file10.dat",
      [](Scenario& s, Kind) {
        // Not there to be read: the splash shows, cannot create the file,

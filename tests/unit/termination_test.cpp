@@ -1,6 +1,6 @@
 // SIGTERM, SIGHUP and SIGINT: noted and turned into the normal end while the
 // program waits quietly; anywhere else the process ends at once, and a layout
-// change cut off that way leaves the files as they were.
+// change cut off that way is found old or new by the next start-up.
 #include "platform/termination.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "define/restructure.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "store/commit.h"
 #include "support/fixtures.h"
 
 namespace filora {
@@ -68,7 +69,7 @@ TEST(Termination, OutsideAQuietWaitTheProcessDiesOfTheSignalAtOnce) {
 }
 
 // 1000 records of 5 fields of 100: a pass of many block reads and writes.
-class SignalDuringLayoutPass : public testing::Test {
+class SignalDuringLayoutChange : public testing::Test {
  protected:
   void SetUp() override {
     std::vector<fixture::FieldSpec> fields;
@@ -84,19 +85,32 @@ class SignalDuringLayoutPass : public testing::Test {
   }
   void TearDown() override { platform::setFileOperationHook({}); }
 
+  // Field 2 lengthened as the command does it: the pass and the new
+  // definition in one change.
   static void lengthen() {
     bool ok = false;
-    lengthenFieldInData(0, 2, 120, ok);
+    store::ChangeSet changes(store::journalFileName(0));
+    lengthenFieldInData(0, 2, 120, ok, &changes);
+    if (!ok) ::_exit(11);
+    ws().db[0].fieldDefs[2].width = 120;
+    if (!saveDefinition(0, &changes)) ::_exit(12);
+    if (!store::commitChanges(changes).ok()) ::_exit(13);
+  }
+
+  using Files = std::pair<std::string, std::string>;  // data, definition
+  static Files files() { return {readFileBytes("file1.dat"), readFileBytes("file1.def")}; }
+  static void putBack(const Files& f) {
+    test::writeFileBytes("file1.dat", f.first);
+    test::writeFileBytes("file1.def", f.second);
   }
 
   fixture::Sandbox box;
 };
 
-TEST_F(SignalDuringLayoutPass, EndsTheProcessAtOnceAndTheFilesStayOld) {
-  const std::string data = readFileBytes("file1.dat");
-  const std::string definition = readFileBytes("file1.def");
+TEST_F(SignalDuringLayoutChange, EndsTheProcessAtOnceAndTheFilesAreOldOrNew) {
+  const Files before = files();
 
-  // Every file operation of the pass, counted in a child that runs it whole.
+  // Every file operation of the change, counted in a child that runs it whole.
   int operations = 0;
   {
     int pipeFds[2];
@@ -111,12 +125,12 @@ TEST_F(SignalDuringLayoutPass, EndsTheProcessAtOnceAndTheFilesStayOld) {
     ASSERT_EQ(::read(pipeFds[0], &operations, sizeof operations),
               static_cast<ssize_t>(sizeof operations));
     ::close(pipeFds[0]);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_GT(operations, 20);
   }
-  // That run changed the data file: put the old one back.
-  ASSERT_NE(readFileBytes("file1.dat"), data);
-  test::writeFileBytes("file1.dat", data);
+  const Files after = files();
+  ASSERT_NE(after, before);
+  putBack(before);
 
   for (const int signo : {SIGTERM, SIGHUP}) {
     for (int at = 1; at <= operations; ++at) {
@@ -128,12 +142,15 @@ TEST_F(SignalDuringLayoutPass, EndsTheProcessAtOnceAndTheFilesStayOld) {
           if (++n == at) ::raise(signo);
         });
         lengthen();
-        ::_exit(10);  // the pass outlived the signal
+        ::_exit(10);  // the change outlived the signal
       });
       ASSERT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), signo);
-      ASSERT_EQ(readFileBytes("file1.dat"), data);
-      ASSERT_EQ(readFileBytes("file1.def"), definition);
+      // What the next start-up finds.
+      ASSERT_TRUE(store::recoverInterruptedChanges().ok);
+      const Files found = files();
+      ASSERT_TRUE(found == before || found == after);
+      putBack(before);
     }
   }
 }
