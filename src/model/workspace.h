@@ -66,4 +66,10 @@ void resetWorkspace();
 // Sum of (width + 1) over fields 1..fieldCount; 0 when not defined.
 uint16_t computeRecordLength(FileSlot slot);
 
+// After the first `recordsRead` records of the slot's definition file were
+// read into fieldDefs: fieldCount, widths cut to what a field can hold (a
+// larger one only comes from a damaged file), recordLength and fileTitle.
+// Every program that loads a definition takes it the same way.
+void adoptDefinition(FileSlot slot, int recordsRead);
+
 }  // namespace filora

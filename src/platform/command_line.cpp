@@ -45,6 +45,12 @@ CommandLine parseCommandLine(const ProgramCommand& program, const std::vector<st
   return line;
 }
 
+bool enterDirectory(const std::string& dir, std::string& problem) {
+  problem = directoryProblem(dir);
+  if (problem.empty() && ::chdir(dir.c_str()) != 0) problem = dir + ": " + std::strerror(errno);
+  return problem.empty();
+}
+
 std::string usageText(const ProgramCommand& program) {
   const std::string name = program.name;
   std::string text = "Usage: " + name + (program.takesDirectory ? " [DIR]\n" : "\n");
@@ -78,8 +84,9 @@ int handleCommandLine(int argc, char** argv, const ProgramCommand& program, std:
     case CommandLine::Action::kRun:
       break;
   }
-  if (!line.directory.empty() && ::chdir(line.directory.c_str()) != 0) {
-    std::fprintf(err, "%s: %s: %s\n", program.name, line.directory.c_str(), std::strerror(errno));
+  std::string problem;
+  if (!line.directory.empty() && !enterDirectory(line.directory, problem)) {
+    std::fprintf(err, "%s: %s\n", program.name, problem.c_str());
     return kExitUsage;
   }
   return kRunProgram;

@@ -31,6 +31,10 @@ struct CommandLine {
 CommandLine parseCommandLine(const ProgramCommand& program, const std::vector<std::string>& args);
 std::string usageText(const ProgramCommand& program);
 
+// Makes `dir` the current directory; false with the reason when it is
+// missing, no directory, or cannot be entered.
+bool enterDirectory(const std::string& dir, std::string& problem);
+
 // Prints help or the version (to `out`, exit code 0) or a refusal (to `err`,
 // exit code 2), or enters the directory asked for and returns kRunProgram.
 int handleCommandLine(int argc, char** argv, const ProgramCommand& program, std::FILE* out,

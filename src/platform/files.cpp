@@ -367,6 +367,11 @@ bool fileExists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool nameInUse(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
 int openTextForReading(TextFile& f, const std::string& name) {
   return openText(f, name, O_RDONLY, "rb");
 }

@@ -48,6 +48,10 @@ int truncateFile(RecordFile& f, int64_t bytes);
 int eraseFile(const std::string& name);
 int renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& name);
+// True when anything at all is there under the name: a regular file, a
+// directory, a FIFO, a device, a socket, a symlink (one that leads nowhere
+// too). Nothing is opened.
+bool nameInUse(const std::string& name);
 // Makes the current directory's entries durable: files created, renamed or
 // erased since the last call survive a power cut only after it.
 int syncDirectory();

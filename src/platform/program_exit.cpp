@@ -6,6 +6,15 @@
 namespace platform {
 namespace {
 volatile std::sig_atomic_t terminationFlag = 0;
+IoFailureHandler ioFailureHandler = nullptr;
+}  // namespace
+
+void setIoFailureHandler(IoFailureHandler handler) {
+  ioFailureHandler = handler;
+}
+
+void runIoFailureHandler() {
+  if (ioFailureHandler) ioFailureHandler();
 }
 
 void endProgram(int code) {

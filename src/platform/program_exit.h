@@ -21,6 +21,14 @@ struct ProgramExit {
 // A file operation whose result was not tested failed: end with its code.
 [[noreturn]] void runtimeError(int code, const std::string& what);
 
+// Shared store code reports a failed file operation through the I/O-error
+// exit, which in filora shows its message box and waits for Enter. A program
+// without a screen installs a handler here that ends the program at once
+// (it must not return); with none installed the exit goes on as in filora.
+using IoFailureHandler = void (*)();
+void setIoFailureHandler(IoFailureHandler handler);
+void runIoFailureHandler();
+
 // A termination signal that arrives during a quiet wait (termination.h) is
 // noted here and turned into a ProgramExit by the wait.
 void noteTerminationRequest();

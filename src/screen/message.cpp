@@ -43,6 +43,7 @@ void showMessage(std::string_view text) {
 }
 
 void ioErrorExit() {
+  platform::runIoFailureHandler();  // a program without a screen ends there
   showMessage("cannot_access_disk");
   platform::endProgram(platform::kExitFailure);
 }

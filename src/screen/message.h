@@ -15,7 +15,8 @@ BoxArea saveBoxArea();
 void restoreBoxArea(const BoxArea& area);
 
 void showMessage(std::string_view text);
-// Shows "cannot_access_disk", waits for Enter and ends the program (code 1).
+// Shows "cannot_access_disk", waits for Enter and ends the program (code 1);
+// a handler installed with platform::setIoFailureHandler ends it first.
 [[noreturn]] void ioErrorExit();
 
 }  // namespace filora

@@ -42,11 +42,7 @@ void loadDefinition(int slot) {
   }
   w.db[slot].fieldCount = static_cast<int16_t>(read > 0 ? read - 1 : 0);
   if (platform::closeFile(f) != kIoOk) stop("cannot access disk");
-  // A width beyond what a field can hold only comes from a damaged file.
-  for (int i = 1; i <= w.db[slot].fieldCount; ++i)
-    w.db[slot].fieldDefs[i].width = std::min<uint16_t>(w.db[slot].fieldDefs[i].width, 255);
-  w.db[slot].recordLength = computeRecordLength(slot);
-  if (w.db[slot].fieldCount > 0) w.db[slot].fileTitle = w.db[slot].fieldDefs[0].name();
+  adoptDefinition(slot, read);
 }
 
 void loadIndex(int slot) {

@@ -16,9 +16,10 @@ using platform::RecordFile;
 
 constexpr std::string_view kMagic = "FJRNL001";
 constexpr char kCommitMark = 'C';
-// A journal holds at most a definition, an index, a record and a comment
-// page and a few names; anything much larger is not one of ours.
-constexpr int64_t kMaxJournalBytes = 1 << 20;
+// A journal holds at most a definition, an index, a few names and the new
+// records with their comment pages: up to 1000 of them when records are
+// imported in one change. Anything much larger is not one of ours.
+constexpr int64_t kMaxJournalBytes = 16 << 20;
 
 uint32_t checksum(std::string_view bytes) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -279,6 +280,17 @@ std::vector<std::string> journalNames() {
   return names;
 }
 
+// The temporary names of every file a change can replace.
+std::vector<std::string> temporaryNames() {
+  std::vector<std::string> names;
+  for (FileSlot s = 0; s < 4; ++s)
+    for (const std::string& target :
+         {definitionFileName(s), dataFileName(s), indexFileName(s), commentFileName(s)})
+      names.push_back(temporaryNameFor(target));
+  names.push_back(temporaryNameFor(kColorFileName));
+  return names;
+}
+
 }  // namespace
 
 std::string journalFileName(FileSlot slot) {
@@ -398,12 +410,16 @@ RecoveryResult recoverInterruptedChanges() {
   }
   // Whatever temporary file is still there belongs to a change that never
   // reached its commit point.
-  for (FileSlot s = 0; s < 4; ++s)
-    for (const std::string& target :
-         {definitionFileName(s), dataFileName(s), indexFileName(s), commentFileName(s)})
-      eraseIfPresent(temporaryNameFor(target));
-  eraseIfPresent(temporaryNameFor(kColorFileName));
+  for (const std::string& name : temporaryNames()) eraseIfPresent(name);
   return {};
+}
+
+std::vector<std::string> leftoverChangeFiles() {
+  std::vector<std::string> names = journalNames();
+  const std::vector<std::string> temporaries = temporaryNames();
+  names.insert(names.end(), temporaries.begin(), temporaries.end());
+  std::erase_if(names, [](const std::string& name) { return !platform::fileExists(name); });
+  return names;
 }
 
 }  // namespace filora::store

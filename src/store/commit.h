@@ -97,6 +97,10 @@ struct CommitResult {
 // after it the journal stays and the next start-up finishes the change.
 CommitResult commitChanges(ChangeSet& changes);
 
+// The journals and temporary files of changes that are there now as
+// regular files: what recoverInterruptedChanges would finish or undo.
+std::vector<std::string> leftoverChangeFiles();
+
 struct RecoveryResult {
   bool ok = true;
   std::string message;  // what could not be recovered

@@ -145,7 +145,10 @@ void saveRecord(FileSlot slot, int mode, int& pos, store::ChangeSet& changes) {
   requireOk(platform::closeFile(data.file));
   const std::vector<uint8_t> bytes = encodeRecord(slot);
 
-  if (dataBytes == 0) {
+  // Record 1 staged in this change set already means the file is no longer
+  // empty once it is committed (several records added in one change).
+  std::string staged;
+  if (dataBytes == 0 && !changes.stagedBytes(dataFileName(slot), 0, 1, staged)) {
     // An empty data file starts over as record 1, whatever the mode.
     stageRecordAndPage(changes, slot, 1, bytes);
     w.db[slot].recordCount = 1;
