@@ -209,7 +209,7 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
   const store::CommitResult result = store::commitChanges(changes);
   if (!result.ok()) {
     const bool journalled = platform::fileExists(changes.journal);
-    std::fprintf(err, "cannot write %s (error %d): %s\n", result.file.c_str(), result.code,
+    std::fprintf(err, "filora-data: cannot write %s (error %d): %s\n", result.file.c_str(), result.code,
                  journalled ? ("the import is recorded in " + changes.journal +
                                " and is finished when filora next starts here")
                                   .c_str()

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,11 +23,11 @@
 #include "store/key_order.h"
 #include "support/database_state.h"
 #include "support/scenario.h"
+#include "support/sweep.h"
 
 namespace filora::test {
 namespace {
 
-namespace fs = std::filesystem;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 FieldDef fieldDef(const std::string& name, int width, int row, int search) {
@@ -181,38 +179,8 @@ Reference reference(const Command& c) {
   return ref;
 }
 
-bool leftovers(std::string& name) {
-  for (const auto& e : fs::directory_iterator(".")) {
-    const std::string ext = e.path().extension().string();
-    if (ext == ".jnl" || ext == ".out" || ext == ".new") {
-      name = e.path().filename().string();
-      return true;
-    }
-  }
-  return false;
-}
-
-// Recovery as at start-up, then the files must hold the old or the new state.
 testing::AssertionResult recoversOldOrNew(const Reference& ref) {
-  const store::RecoveryResult recovered = store::recoverInterruptedChanges();
-  if (!recovered.ok) return testing::AssertionFailure() << "not recovered: " << recovered.message;
-  std::string problem;
-  const auto state = readDatabaseState(problem);
-  if (!state) return testing::AssertionFailure() << "files do not load: " << problem;
-  if (*state != ref.before && *state != ref.after)
-    return testing::AssertionFailure() << "neither old nor new:\n"
-                                       << describe(*state) << "old:\n"
-                                       << describe(ref.before) << "new:\n"
-                                       << describe(ref.after);
-  if (!indexesInKeyOrder(*state, problem)) return testing::AssertionFailure() << problem;
-  std::string left;
-  if (leftovers(left)) return testing::AssertionFailure() << left << " left behind";
-  return testing::AssertionSuccess();
-}
-
-void replaceDirectory(const platform::DirectoryState& state) {
-  for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
-  for (const auto& [name, bytes] : state) writeFileBytes(name, bytes);
+  return test::recoversOldOrNew(ref.before, ref.after);
 }
 
 // What a sweep tried, for the log.
@@ -259,31 +227,6 @@ TEST_P(CommitSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
                 " power-cut states");
 }
 
-// Long runs of reads of one file fail in a sample; everything else always.
-std::vector<int64_t> operationsToFail(const std::vector<platform::FileOpRecord>& trace) {
-  const bool full = std::getenv("FILORA_FULL_SWEEP") != nullptr;
-  std::vector<int64_t> chosen;
-  const auto isRead = [&](size_t i) {
-    return i < trace.size() &&
-           (trace[i].op == platform::FileOp::Read || trace[i].op == platform::FileOp::Seek);
-  };
-  size_t runStart = 0;
-  for (size_t i = 0; i < trace.size(); ++i) {
-    if (!isRead(i) || i == 0 || !isRead(i - 1) || trace[i].name != trace[i - 1].name) runStart = i;
-    const size_t inRun = i - runStart;
-    const bool lastOfRun = !isRead(i + 1) || trace[i + 1].name != trace[i].name;
-    if (full || !isRead(i) || inRun < 4 || lastOfRun || inRun % 97 == 0)
-      chosen.push_back(static_cast<int64_t>(i) + 1);
-  }
-  return chosen;
-}
-
-bool changing(platform::FileOp op) {
-  using platform::FileOp;
-  return op == FileOp::Create || op == FileOp::Write || op == FileOp::Truncate ||
-         op == FileOp::Sync || op == FileOp::Erase || op == FileOp::Rename;
-}
-
 TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
   const Command& c = GetParam();
   const Reference ref = reference(c);
@@ -293,7 +236,7 @@ TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
     // also as on a full one.
     ++operations;
     std::vector<int> errors = {EIO};
-    if (changing(ref.trace[static_cast<size_t>(op - 1)].op)) errors.push_back(ENOSPC);
+    if (changesDisk(ref.trace[static_cast<size_t>(op - 1)].op)) errors.push_back(ENOSPC);
     for (int err : errors) {
       Scenario s;
       prepare(s, c);

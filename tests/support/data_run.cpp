@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "data/data_program.h"
@@ -30,7 +31,6 @@ std::string contentsOf(std::FILE* f) {
   char buffer[4096];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
   return bytes;
 }
 
@@ -43,14 +43,15 @@ std::string shellQuoted(const std::string& s) {
 }  // namespace
 
 DataRun runData(const std::vector<std::string>& args, const std::string& input) {
-  std::FILE* in = fileWith(input);
-  std::FILE* out = fileWith({});
-  std::FILE* err = fileWith({});
+  // Closed also when a simulated crash ends the run.
+  const auto close = [](std::FILE* f) { std::fclose(f); };
+  std::unique_ptr<std::FILE, decltype(close)> in(fileWith(input), close);
+  std::unique_ptr<std::FILE, decltype(close)> out(fileWith({}), close);
+  std::unique_ptr<std::FILE, decltype(close)> err(fileWith({}), close);
   DataRun run;
-  run.code = data::runFiloraData(args, in, out, err);
-  std::fclose(in);
-  run.out = contentsOf(out);
-  run.err = contentsOf(err);
+  run.code = data::runFiloraData(args, in.get(), out.get(), err.get());
+  run.out = contentsOf(out.get());
+  run.err = contentsOf(err.get());
   return run;
 }
 

@@ -1,0 +1,159 @@
+// filora-data import cut short at each file operation in turn: the process
+// ends right after operation N (a crash), the writes that were not synced
+// are lost in any combination (a power cut), or operation N fails (ENOSPC,
+// EIO). After recovery the files must hold the state before the import or
+// the state after it, by value; a failure is reported with exit code 1.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "platform/files.h"
+#include "support/data_run.h"
+#include "support/database_state.h"
+#include "support/fixtures.h"
+#include "support/sweep.h"
+
+namespace filora::test {
+namespace {
+
+struct ImportCase {
+  const char* name;
+  void (*prepare)();
+  std::string input;
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Five records with a hole at number 3 and comment pages: the rows fill the
+// hole first and the index is re-sorted.
+void withRecords() {
+  fixture::define(0, "People", {{"Name", 10}, {"City", 8}});
+  fixture::addRecords(0, {{"Moss", "Lima"}, {"Alba", "Rome"}, {"Gone", "Kyiv"}, {"10", "Oslo"},
+                          {"Ruiz", "Bern"}});
+  fixture::putCommentPage(0, 3, fixture::commentPage({"stale page of a deleted record"}));
+  fixture::setIndex(0, {4, 2, 1, 5});
+  writeFileBytes("file10.dat", "");
+}
+
+// A slot without records: the data file is empty and starts over.
+void emptySlot() {
+  fixture::define(0, "People", {{"Name", 10}, {"City", 8}});
+  writeFileBytes("file10.dat", "");
+}
+
+const ImportCase kCases[] = {
+    {"IntoRecordsWithAHole", withRecords,
+     "Name,City,comments 1,comments 2\r\nBeck,Oslo,\"one\ntwo\",\r\n3,Quito,,p2\r\nAaron,,,\r\n"},
+    {"IntoAnEmptySlot", emptySlot, "Name,City\r\nZed,Lima\r\nAmy,Rome\r\n"},
+};
+
+struct Reference {
+  DatabaseState before, after;
+  int64_t changingOps = 0;
+  std::vector<platform::FileOpRecord> trace;
+};
+
+DatabaseState stateNow() {
+  std::string problem;
+  const auto s = readDatabaseState(problem);
+  EXPECT_TRUE(s) << problem;
+  return s ? *s : DatabaseState{};
+}
+
+Reference reference(const ImportCase& c) {
+  Reference ref;
+  fixture::Sandbox box;
+  c.prepare();
+  ref.before = stateNow();
+  platform::startFileOpTrace();
+  const DataRun r = runData({"import", "1"}, c.input);
+  ref.changingOps = platform::changingFileOps();
+  ref.trace = platform::fileOpTrace();
+  platform::clearFileFaults();
+  EXPECT_EQ(r.code, 0) << r.err;
+  ref.after = stateNow();
+  EXPECT_NE(ref.before, ref.after) << c.name << " changed nothing";
+  return ref;
+}
+
+void report(const ImportCase& c, const std::string& what) {
+  std::printf("[ sweep    ] Import%-16s %s\n", c.name, what.c_str());
+}
+
+class DataImportSweep : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(DataImportSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
+  const ImportCase& c = GetParam();
+  const Reference ref = reference(c);
+  ASSERT_GT(ref.changingOps, 0);
+  int powerCutStates = 0;
+  for (int64_t point = 1; point <= ref.changingOps; ++point) {
+    fixture::Sandbox box;
+    c.prepare();
+    platform::startFileOpTrace();
+    platform::startDurabilityModel();
+    platform::crashAfterChangingOp(point);
+    bool crashed = false;
+    try {
+      runData({"import", "1"}, c.input);
+    } catch (const platform::SimulatedCrash&) {
+      crashed = true;
+    }
+    ASSERT_TRUE(crashed) << "no crash at operation " << point;
+    const std::vector<platform::DirectoryState> powerCuts = platform::powerCutStates(16);
+    platform::clearFileFaults();
+    ASSERT_TRUE(recoversOldOrNew(ref.before, ref.after)) << c.name << ", killed after " << point;
+    for (size_t i = 0; i < powerCuts.size(); ++i) {
+      replaceDirectory(powerCuts[i]);
+      ASSERT_TRUE(recoversOldOrNew(ref.before, ref.after))
+          << c.name << ", power cut after operation " << point << ", state " << i;
+      ++powerCutStates;
+    }
+  }
+  report(c, std::to_string(ref.changingOps) + " crash points, " +
+                std::to_string(powerCutStates) + " power-cut states");
+}
+
+TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {
+  const ImportCase& c = GetParam();
+  const Reference ref = reference(c);
+  int failures = 0;
+  const std::vector<int64_t> chosen = operationsToFail(ref.trace);
+  for (int64_t op : chosen) {
+    std::vector<int> errors = {EIO};
+    if (changesDisk(ref.trace[static_cast<size_t>(op - 1)].op)) errors.push_back(ENOSPC);
+    for (int err : errors) {
+      fixture::Sandbox box;
+      c.prepare();
+      platform::startFileOpTrace();
+      platform::failOperation(op, err);
+      const DataRun r = runData({"import", "1"}, c.input);
+      platform::clearFileFaults();
+      const std::string where = std::string(c.name) + ", operation " + std::to_string(op) + " (" +
+                                ref.trace[static_cast<size_t>(op - 1)].name + ") failing with " +
+                                std::strerror(err);
+      // A failure after the commit point leaves the change to recovery; the
+      // program says so but cannot tell success.
+      ASSERT_EQ(r.code, 1) << where << ": " << r.err;
+      ASSERT_EQ(r.err.rfind("filora-data: ", 0), 0u) << where << ": " << r.err;
+      ASSERT_EQ(r.out, "") << where;
+      ASSERT_TRUE(recoversOldOrNew(ref.before, ref.after)) << where;
+      ++failures;
+    }
+  }
+  report(c, std::to_string(chosen.size()) + " of " + std::to_string(ref.trace.size()) +
+                " operations failed, " + std::to_string(failures) + " failure runs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, DataImportSweep, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ImportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace filora::test

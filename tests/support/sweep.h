@@ -1,0 +1,30 @@
+// Shared pieces of the commit sweeps: what recovery must leave after a cut
+// short change, a power-cut state put in place, and the operations a failure
+// sweep fails.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/database_state.h"
+
+namespace filora::test {
+
+// Recovery as at start-up, then the files must hold `before` or `after`,
+// indexes in key order, and no journal or temporary file may be left.
+testing::AssertionResult recoversOldOrNew(const DatabaseState& before, const DatabaseState& after);
+
+// The current directory's files replaced by `state`.
+void replaceDirectory(const platform::DirectoryState& state);
+
+// Long runs of reads of one file fail in a sample; everything else always.
+// FILORA_FULL_SWEEP=1 chooses every operation.
+std::vector<int64_t> operationsToFail(const std::vector<platform::FileOpRecord>& trace);
+
+// Operations that change the disk (and so also fail as on a full one).
+bool changesDisk(platform::FileOp op);
+
+}  // namespace filora::test
