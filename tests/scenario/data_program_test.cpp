@@ -1,0 +1,92 @@
+// The filora-data program itself: its exact command line, exit codes 0, 1
+// and 2, and nothing on standard output but data or the check's report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/version.h"
+#include "support/data_run.h"
+#include "support/fixtures.h"
+
+namespace filora::test {
+namespace {
+
+TEST(DataProgram, CommandLinesAndTheirExitCodes) {
+  fixture::Sandbox box;
+  fixture::define(0, "People", {{"Name", 8}});
+  fixture::addRecord(0, {"Ann"});
+  std::filesystem::create_directory("sub");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;     // exact
+    std::string errHas;  // a part of standard error ("" for none at all)
+  } cases[] = {
+      {{"--version"}, 0, std::string("filora-data ") + platform::kVersion + "\n", ""},
+      {{"export", "1"}, 0, "Name\r\nAnn\r\n", ""},
+      {{"export", "1", "--format", "jsonl"}, 0, "{\"record\": 1, \"fields\": [\"Ann\"]}\n", ""},
+      {{"-C", "sub", "export", "1"}, 0, "\r\n", ""},
+      {{"-C", "sub", "check"}, 0,
+       "File 1: not defined\nFile 2: not defined\nFile 3: not defined\nFile 4: not defined\n"
+       "no problems found\n",
+       ""},
+      {{"import", "1"}, 1, "", "1:1: the header is missing\n"},
+      {{"import", "1", "missing.csv"}, 1, "", "filora-data: missing.csv: No such file"},
+      {{}, 2, "", "filora-data: no command\nUsage: filora-data [-C DIR] export SLOT"},
+      {{"export"}, 2, "", "export needs a SLOT"},
+      {{"export", "0"}, 2, "", "SLOT must be 1, 2, 3 or 4, not 0"},
+      {{"export", "1", "--format", "xml"}, 2, "", "unknown format xml"},
+      {{"import", "1", "--format", "jsonl"}, 2, "", "unknown format jsonl (csv or tsv)"},
+      {{"import", "1", "--comments"}, 2, "", "unknown option --comments"},
+      {{"import", "1", "a.csv", "b.csv"}, 2, "", "unexpected argument b.csv"},
+      {{"check", "1"}, 2, "", "unexpected argument 1"},
+      {{"-C"}, 2, "", "-C needs a directory"},
+      {{"-C", "nowhere", "check"}, 2, "", "filora-data: nowhere: no such directory"},
+      {{"export", "1", "--help"}, 2, "", "unknown option --help"},
+      {{"fix"}, 2, "", "unknown command fix"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE("filora-data" + line);
+    const DataRun r = runDataBinary(c.args, "");
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, c.out);
+    if (c.errHas.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+  }
+}
+
+TEST(DataProgram, HelpGoesToStandardOutput) {
+  fixture::Sandbox box;
+  const DataRun r = runDataBinary({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("Usage: filora-data [-C DIR] export SLOT [--format csv|tsv|jsonl] "
+                        "[--comments]\n       filora-data [-C DIR] import SLOT [FILE|-] "
+                        "[--format csv|tsv]\n       filora-data [-C DIR] check\n"
+                        "       filora-data --help | --version\n",
+                        0),
+            0u)
+      << r.out;
+}
+
+TEST(DataProgram, ImportFromAFileAndFromStandardInput) {
+  fixture::Sandbox box;
+  fixture::define(0, "People", {{"Name", 8}, {"City", 6}});
+  writeFileBytes("rows.tsv", "Name\tCity\nAnn\tOslo\n");
+  DataRun r = runDataBinary({"import", "1", "rows.tsv", "--format", "tsv"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "imported 1 records\n");
+  r = runDataBinary({"import", "1", "-"}, "Name,City\r\nBob,Rome\r\nAbe,\r\n");
+  EXPECT_EQ(r.err, "imported 2 records\n");
+  r = runDataBinary({"export", "1", "--format", "tsv"});
+  EXPECT_EQ(r.out, "Name\tCity\nAbe\t\nAnn\tOslo\nBob\tRome\n");
+}
+
+}  // namespace
+}  // namespace filora::test
