@@ -8,7 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode flat-file database for the term
 set(CPACK_PACKAGE_DESCRIPTION
     "Filora defines up to four flat-file databases and keeps their records in an
 80x25 entry form: record list, sorting, searches, printing, comment pages and
-layout changes with the stored data rewritten. docprint prints the manual.")
+layout changes with the stored data rewritten. docprint prints the manual;
+filora-data exports records as csv, tsv or JSON lines, imports csv and tsv and
+checks the files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")

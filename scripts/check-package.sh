@@ -15,9 +15,9 @@ cpack -G DEB -B "$scratch" --config "$build/CPackConfig.cmake" >"$scratch/cpack.
 deb="$(ls "$scratch"/*.deb)"
 contents="$(dpkg-deb -c "$deb")"
 status=0
-for path in usr/bin/filora usr/bin/docprint usr/share/filora/filora.hlp \
+for path in usr/bin/filora usr/bin/docprint usr/bin/filora-data usr/share/filora/filora.hlp \
   usr/share/filora/define.hlp usr/share/filora/filora.doc \
-  usr/share/man/man1/filora.1 usr/share/man/man1/docprint.1; do
+  usr/share/man/man1/filora.1 usr/share/man/man1/docprint.1 usr/share/man/man1/filora-data.1; do
   if ! grep -q " \./$path\$" <<<"$contents"; then
     echo "missing from the package: $path" >&2
     status=1
