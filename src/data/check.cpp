@@ -74,7 +74,8 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
   const int opened = platform::openForReading(dataFile.file);
   for (int p = 1; p <= db.recordCount; ++p) {
     const int r = db.recordIndex[p];
-    const std::string entry = index + ": entry " + std::to_string(p) + ", record " + std::to_string(r);
+    const std::string entry =
+        index + ": entry " + std::to_string(p) + ", record " + std::to_string(r);
     if (r < 1 || r > kMaxRecords) {
       problems.push_back(entry + ": out of range 1.." + std::to_string(kMaxRecords));
       allReadable = false;
@@ -103,9 +104,9 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
       const int width = db.fieldDefs[i].width;
       const int length = static_cast<uint8_t>(bytes[at]);
       if (length > width)
-        problems.push_back(data + ": record " + std::to_string(r) + ", field " +
-                           std::to_string(i) + ": length " + std::to_string(length) +
-                           " above the width " + std::to_string(width));
+        problems.push_back(data + ": record " + std::to_string(r) + ", field " + std::to_string(i) +
+                           ": length " + std::to_string(length) + " above the width " +
+                           std::to_string(width));
       at += static_cast<size_t>(width) + 1;
     }
   }

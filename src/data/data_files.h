@@ -42,7 +42,9 @@ int fileBytes(const std::string& name, int64_t& bytes);
 // program ends early.
 struct ClosingFile {
   platform::RecordFile file;
-  ClosingFile(const std::string& name, int recordSize) { platform::bindFile(file, name, recordSize); }
+  ClosingFile(const std::string& name, int recordSize) {
+    platform::bindFile(file, name, recordSize);
+  }
   ~ClosingFile() {
     if (file.fd >= 0) platform::closeFile(file);
   }

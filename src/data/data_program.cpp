@@ -24,8 +24,7 @@ constexpr size_t kMaxInputBytes = size_t{64} << 20;
 // filora's message box.
 [[noreturn]] void endOnIoFailure() {
   throw platform::ProgramExit{platform::kExitFailure,
-                              "cannot access the files (error " +
-                                  std::to_string(ws().lastIoError) +
+                              "cannot access the files (error " + std::to_string(ws().lastIoError) +
                                   "); filora-data check tells what is wrong"};
 }
 
@@ -97,8 +96,8 @@ int runCommand(const DataCommand& command, std::FILE* in, std::FILE* out, std::F
                           "): start filora here once to finish or undo it");
     const LoadResult loaded = loadDatabases();
     if (!loaded.unreadable.empty())
-      return say(err, "cannot read " + loaded.unreadable + " (error " +
-                          std::to_string(loaded.code) + ")");
+      return say(
+          err, "cannot read " + loaded.unreadable + " (error " + std::to_string(loaded.code) + ")");
     if (command.action == DataCommand::Action::kExport) {
       if (!exportRecords(command.slot, command.format, command.comments, out))
         return say(err, std::string("cannot write the output: ") + std::strerror(errno));
@@ -178,7 +177,8 @@ DataCommand parseDataCommand(const std::vector<std::string>& args) {
       } else if (value == "jsonl" && exporting) {
         c.format = ExportFormat::kJsonl;
       } else {
-        return usage("unknown format " + value + (exporting ? " (csv, tsv or jsonl)" : " (csv or tsv)"));
+        return usage("unknown format " + value +
+                     (exporting ? " (csv, tsv or jsonl)" : " (csv or tsv)"));
       }
     } else if (a == "--comments" && exporting) {
       if (c.comments) return usage("--comments given twice");
@@ -187,7 +187,8 @@ DataCommand parseDataCommand(const std::vector<std::string>& args) {
       inputGiven = true;
       c.input = a;
     } else {
-      return usage((!a.empty() && a[0] == '-' && a != "-" ? "unknown option " : "unexpected argument ") + a);
+      return usage(
+          (!a.empty() && a[0] == '-' && a != "-" ? "unknown option " : "unexpected argument ") + a);
     }
   }
   c.action = exporting ? DataCommand::Action::kExport : DataCommand::Action::kImport;

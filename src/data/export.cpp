@@ -124,7 +124,8 @@ bool exportRecords(FileSlot slot, ExportFormat format, bool withComments, std::F
     CommentPage page;
     if (withComments) page = comments.page(r);
     if (format == ExportFormat::kJsonl) {
-      std::string line = "{\"record\": " + std::to_string(r) + ", \"fields\": " + jsonStrings(values);
+      std::string line =
+          "{\"record\": " + std::to_string(r) + ", \"fields\": " + jsonStrings(values);
       if (withComments)
         line += ", \"comments\": " +
                 jsonList({jsonStrings(screenLines(page, 0)), jsonStrings(screenLines(page, 1))});

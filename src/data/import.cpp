@@ -55,8 +55,8 @@ bool checkHeader(FileSlot slot, const TableRow& header, bool& withComments, Refu
     return false;
   }
   for (size_t c = 0; c < header.size(); ++c) {
-    const std::string expected = c < fields ? cp437ToUtf8(db.fieldDefs[c + 1].name())
-                                            : kCommentColumns[c - fields];
+    const std::string expected =
+        c < fields ? cp437ToUtf8(db.fieldDefs[c + 1].name()) : kCommentColumns[c - fields];
     if (header[c].text != expected) {
       refusal = {header[c].line, header[c].column,
                  "the header must name " +
@@ -136,9 +136,9 @@ bool takeRows(FileSlot slot, const std::vector<TableRow>& rows, bool withComment
   for (size_t r = 1; r < rows.size(); ++r) {
     const TableRow& row = rows[r];
     if (row.size() != columns) {
-      refusal = {row.front().line, static_cast<int>(std::min(row.size(), columns)) + 1,
-                 std::to_string(row.size()) + " columns where the header has " +
-                     std::to_string(columns)};
+      refusal = {
+          row.front().line, static_cast<int>(std::min(row.size(), columns)) + 1,
+          std::to_string(row.size()) + " columns where the header has " + std::to_string(columns)};
       return false;
     }
     NewRecord record;
@@ -209,7 +209,8 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
   const store::CommitResult result = store::commitChanges(changes);
   if (!result.ok()) {
     const bool journalled = platform::fileExists(changes.journal);
-    std::fprintf(err, "filora-data: cannot write %s (error %d): %s\n", result.file.c_str(), result.code,
+    std::fprintf(err, "filora-data: cannot write %s (error %d): %s\n", result.file.c_str(),
+                 result.code,
                  journalled ? ("the import is recorded in " + changes.journal +
                                " and is finished when filora next starts here")
                                   .c_str()

@@ -25,11 +25,20 @@ void appendCsvValue(std::string& out, const std::string& value) {
 void appendTsvValue(std::string& out, const std::string& value) {
   for (char c : value) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      default: out.push_back(c);
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out.push_back(c);
     }
   }
 }
@@ -143,11 +152,24 @@ class TableReader {
         continue;
       }
       switch (in_[at_]) {
-        case 't': cell.text.push_back('\t'); ++at_; break;
-        case 'r': cell.text.push_back('\r'); ++at_; break;
-        case 'n': cell.text.push_back('\n'); ++at_; break;
-        case '\\': cell.text.push_back('\\'); ++at_; break;
-        default: cell.text.push_back('\\');
+        case 't':
+          cell.text.push_back('\t');
+          ++at_;
+          break;
+        case 'r':
+          cell.text.push_back('\r');
+          ++at_;
+          break;
+        case 'n':
+          cell.text.push_back('\n');
+          ++at_;
+          break;
+        case '\\':
+          cell.text.push_back('\\');
+          ++at_;
+          break;
+        default:
+          cell.text.push_back('\\');
       }
     }
     return true;

@@ -1,7 +1,6 @@
 // filora-data check: a report of the four databases, and one line for each
 // problem of a table of damaged files; the files stay as they are.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,13 +71,25 @@ TEST(DataCheck, EveryDamageOfTheTableIsReportedAndNothingChanges) {
        "problem: file1.def: field 2 \"City\": width 300 is cut to 255"},
       {"exact-match flag", [] { fixture::patchBytes("file1.def", 264 + 263, "\x02"); },
        "problem: file1.def: field 1 \"Name\": exact-match flag 2 is reset to 0"},
-      {"entry out of range", [] { fixture::setIndex(0, {1, 0, 2, 3, 1001}); },
+      {"entry out of range",
+       [] {
+         fixture::setIndex(0, {1, 0, 2, 3, 1001});
+       },
        "problem: file1.idx: entry 2, record 0: out of range 1..1000"},
-      {"entry repeated", [] { fixture::setIndex(0, {1, 2, 3, 2}); },
+      {"entry repeated",
+       [] {
+         fixture::setIndex(0, {1, 2, 3, 2});
+       },
        "problem: file1.idx: entry 4, record 2: repeated (entry 2)"},
-      {"not in key order", [] { fixture::setIndex(0, {1, 3, 2}); },
+      {"not in key order",
+       [] {
+         fixture::setIndex(0, {1, 3, 2});
+       },
        "problem: file1.idx: entry 3, record 2, is out of key order"},
-      {"record beyond the data file", [] { fixture::setIndex(0, {1, 2, 3, 4}); },
+      {"record beyond the data file",
+       [] {
+         fixture::setIndex(0, {1, 2, 3, 4});
+       },
        "problem: file1.idx: entry 4, record 4: beyond the end of file1.dat"},
       {"cut index entry", [] { fixture::patchBytes("file1.idx", 6, "\x01"); },
        "problem: file1.idx: ends in a cut entry"},
@@ -93,16 +104,23 @@ TEST(DataCheck, EveryDamageOfTheTableIsReportedAndNothingChanges) {
       {"temporary file left", [] { writeFileBytes("file1.out", "xx"); },
        "problem: file1.out: left by an interrupted change (filora finishes or undoes it when it "
        "starts here)"},
-      {"index of an undefined slot", [] { writeFileBytes("file4.idx", std::string("\x01\x00", 2)); },
+      {"index of an undefined slot",
+       [] { writeFileBytes("file4.idx", std::string("\x01\x00", 2)); },
        "problem: file4.idx: 2 bytes, but File 4 is not defined (filora empties it at start)"},
       {"a directory", [] { std::filesystem::create_directory("file2.def"); },
        "problem: file2.def: not a regular file"},
-      {"a FIFO", [] { ::mkfifo("comment1.dat.tmp", 0600), std::filesystem::remove("comment1.dat"),
-                      std::filesystem::rename("comment1.dat.tmp", "comment1.dat"); },
+      {"a FIFO",
+       [] {
+         ::mkfifo("comment1.dat.tmp", 0600), std::filesystem::remove("comment1.dat"),
+             std::filesystem::rename("comment1.dat.tmp", "comment1.dat");
+       },
        "problem: comment1.dat: not a regular file"},
-      {"a dangling symlink", [] { std::filesystem::create_symlink("nowhere", "file10.dat.x"),
-                                  std::filesystem::remove("file10.dat"),
-                                  std::filesystem::rename("file10.dat.x", "file10.dat"); },
+      {"a dangling symlink",
+       [] {
+         std::filesystem::create_symlink("nowhere", "file10.dat.x"),
+             std::filesystem::remove("file10.dat"),
+             std::filesystem::rename("file10.dat.x", "file10.dat");
+       },
        "problem: file10.dat: not a regular file"},
   };
   for (const auto& c : cases) {

@@ -33,8 +33,8 @@ void PrintTo(const ImportCase& c, std::ostream* os) {
 // hole first and the index is re-sorted.
 void withRecords() {
   fixture::define(0, "People", {{"Name", 10}, {"City", 8}});
-  fixture::addRecords(0, {{"Moss", "Lima"}, {"Alba", "Rome"}, {"Gone", "Kyiv"}, {"10", "Oslo"},
-                          {"Ruiz", "Bern"}});
+  fixture::addRecords(
+      0, {{"Moss", "Lima"}, {"Alba", "Rome"}, {"Gone", "Kyiv"}, {"10", "Oslo"}, {"Ruiz", "Bern"}});
   fixture::putCommentPage(0, 3, fixture::commentPage({"stale page of a deleted record"}));
   fixture::setIndex(0, {4, 2, 1, 5});
   writeFileBytes("file10.dat", "");
@@ -115,8 +115,8 @@ TEST_P(DataImportSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
       ++powerCutStates;
     }
   }
-  report(c, std::to_string(ref.changingOps) + " crash points, " +
-                std::to_string(powerCutStates) + " power-cut states");
+  report(c, std::to_string(ref.changingOps) + " crash points, " + std::to_string(powerCutStates) +
+                " power-cut states");
 }
 
 TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {

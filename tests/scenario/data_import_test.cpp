@@ -30,12 +30,12 @@ TEST(DataImport, ExportThenImportIntoAnEmptySlotGivesTheSameRecordsAndIndex) {
   // Numbered in key order, so that the copy's numbers are the same; stored
   // as the entry form stores them, without blanks at the ends.
   const std::vector<std::vector<std::string>> rows = {
-      {"-$1F", "Hex", ""},   {"7", "Oslo", "north"},      {"007", "Bond", ""},
+      {"-$1F", "Hex", ""},          {"7", "Oslo", "north"},        {"007", "Bond", ""},
       {"Anna, Jr", "Rome", "x\"y"}, {"b\x82\xAB", "\xE1", "z  y"}, {"zed", "", ""}};
   for (size_t i = 0; i < rows.size(); ++i)
-    fixture::addRecord(0, rows[i],
-                       i % 2 ? fixture::commentPage({"line one", "", "line, \"3\""}, {"", "p2"})
-                             : CommentPage{});
+    fixture::addRecord(
+        0, rows[i],
+        i % 2 ? fixture::commentPage({"line one", "", "line, \"3\""}, {"", "p2"}) : CommentPage{});
   for (const char* format : {"csv", "tsv"}) {
     SCOPED_TRACE(format);
     fixture::define(1, "Copy", kPeopleFields);
@@ -71,9 +71,9 @@ TEST(DataImport, RecordsTakeTheLowestFreeNumbersAndTheIndexIsResorted) {
   EXPECT_EQ(readFileBytes("file1.dat").substr(zoe.size(), zoe.size()), zoe);
   const auto s = state();
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->slots[0].records, (std::vector<std::vector<std::string>>{
-                                     {"Alba", "Quito"}, {"Beck", "Rome"}, {"Moss", "Lima"},
-                                     {"Zoe", "Oslo"}}));
+  EXPECT_EQ(s->slots[0].records,
+            (std::vector<std::vector<std::string>>{
+                {"Alba", "Quito"}, {"Beck", "Rome"}, {"Moss", "Lima"}, {"Zoe", "Oslo"}}));
   // A new record's page is empty, over the deleted record's old one.
   EXPECT_EQ(fixture::commentPageBytes(0, 2), fixture::pageBytes(CommentPage{}));
   EXPECT_EQ(fixture::commentPageBytes(0, 4), fixture::pageBytes(CommentPage{}));
@@ -99,42 +99,74 @@ TEST(DataImport, EveryRefusalNamesLineAndColumnAndLeavesTheFilesByteIdentical) {
     std::string input;
     std::string message;
   } cases[] = {
-      {"too few columns", {"import", "1"}, "Name,City\r\nCyd,Lima\r\nDee\r\n",
+      {"too few columns",
+       {"import", "1"},
+       "Name,City\r\nCyd,Lima\r\nDee\r\n",
        "3:2: 1 columns where the header has 2\n"},
-      {"too many columns", {"import", "1"}, "Name,City\r\nCyd,Lima,x\r\n",
+      {"too many columns",
+       {"import", "1"},
+       "Name,City\r\nCyd,Lima,x\r\n",
        "2:3: 3 columns where the header has 2\n"},
-      {"value too long", {"import", "1"}, "Name,City\r\nCyd,Lisbon\r\n",
+      {"value too long",
+       {"import", "1"},
+       "Name,City\r\nCyd,Lisbon\r\n",
        "2:2: 6 characters, more than the width 4 of \"City\"\n"},
-      {"no code page 437 form", {"import", "1"}, "Name,City\r\n\xE2\x82\xAC" "5,x\r\n",
+      {"no code page 437 form",
+       {"import", "1"},
+       "Name,City\r\n\xE2\x82\xAC"
+       "5,x\r\n",
        "2:1: character U+20AC has no code page 437 form\n"},
-      {"control character", {"import", "1"}, "Name,City\r\nC\tyd,x\r\n",
+      {"control character",
+       {"import", "1"},
+       "Name,City\r\nC\tyd,x\r\n",
        "2:1: control character U+0009\n"},
-      {"quoted line end", {"import", "1"}, "Name,City\r\nCyd,\"a\nb\"\r\n",
+      {"quoted line end",
+       {"import", "1"},
+       "Name,City\r\nCyd,\"a\nb\"\r\n",
        "2:2: control character U+000A\n"},
       {"invalid UTF-8", {"import", "1"}, "Name,City\r\nCyd,\xC3\r\n", "2:2: not valid UTF-8\n"},
-      {"overlong UTF-8", {"import", "1"}, "Name,City\r\nCyd,\xC0\xAF\r\n",
+      {"overlong UTF-8",
+       {"import", "1"},
+       "Name,City\r\nCyd,\xC0\xAF\r\n",
        "2:2: not valid UTF-8\n"},
-      {"empty field 1", {"import", "1"}, "Name,City\r\nCyd,x\r\n   ,Lima\r\n",
+      {"empty field 1",
+       {"import", "1"},
+       "Name,City\r\nCyd,x\r\n   ,Lima\r\n",
        "3:1: field 1 is empty\n"},
-      {"more than 1000 records", {"import", "3"}, "Name\nX\nY\n",
+      {"more than 1000 records",
+       {"import", "3"},
+       "Name\nX\nY\n",
        "3:1: more than the 1000 records a database can hold (File 3 has 999)\n"},
       {"undefined slot", {"import", "2"}, "Name\r\nX\r\n", "1:1: File 2 is not defined\n"},
-      {"header names another field", {"import", "1"}, "Name,Town\r\nCyd,x\r\n",
+      {"header names another field",
+       {"import", "1"},
+       "Name,Town\r\nCyd,x\r\n",
        "1:2: the header must name field 2 \"City\" here\n"},
-      {"header without its fields", {"import", "1"}, "Name\r\nCyd\r\n",
+      {"header without its fields",
+       {"import", "1"},
+       "Name\r\nCyd\r\n",
        "1:2: the header has 1 columns; File 1 has 2 fields, and \"comments 1\" and "
        "\"comments 2\" may follow them\n"},
-      {"comment columns swapped", {"import", "1"}, "Name,City,comments 2,comments 1\r\n",
+      {"comment columns swapped",
+       {"import", "1"},
+       "Name,City,comments 2,comments 1\r\n",
        "1:3: the header must name \"comments 1\" here\n"},
-      {"too many comment lines", {"import", "1"},
+      {"too many comment lines",
+       {"import", "1"},
        "Name,City,comments 1,comments 2\r\nCyd,x,\"" + std::string(21, '\n') + "\",\r\n",
        "2:3: 22 comment lines, more than 21\n"},
       {"no header", {"import", "1"}, "", "1:1: the header is missing\n"},
-      {"unclosed quote", {"import", "1"}, "Name,City\r\nCyd,\"Lima\r\n",
+      {"unclosed quote",
+       {"import", "1"},
+       "Name,City\r\nCyd,\"Lima\r\n",
        "2:2: a quoted value is not closed\n"},
-      {"text after a closing quote", {"import", "1"}, "Name,City\r\nCyd,\"Li\"ma\r\n",
+      {"text after a closing quote",
+       {"import", "1"},
+       "Name,City\r\nCyd,\"Li\"ma\r\n",
        "2:2: text after the closing quote\n"},
-      {"tsv value too long", {"import", "1", "--format", "tsv"}, "Name\tCity\nCyd\tab\\tcd\n",
+      {"tsv value too long",
+       {"import", "1", "--format", "tsv"},
+       "Name\tCity\nCyd\tab\\tcd\n",
        "2:2: control character U+0009\n"},
   };
   for (const auto& c : cases) {
@@ -187,8 +219,10 @@ TEST(DataImport, CommentColumnsFillTheNewRecordsPages) {
   Sandbox box;
   fixture::define(0, "Notes", {{"Key", 6}});
   const std::string line80(80, 'w');
-  const DataRun r = runData({"import", "1"}, "Key,comments 1,comments 2\r\n"
-                                             "k,\"one\n\n \xC2\xBD three \",\"\n" + line80 + "\"\r\n");
+  const DataRun r = runData({"import", "1"},
+                            "Key,comments 1,comments 2\r\n"
+                            "k,\"one\n\n \xC2\xBD three \",\"\n" +
+                                line80 + "\"\r\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(fixture::commentPageBytes(0, 1),
             fixture::pageBytes(fixture::commentPage({"one", "", " \xAB three "}, {"", line80})));

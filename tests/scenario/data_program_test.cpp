@@ -27,7 +27,8 @@ TEST(DataProgram, CommandLinesAndTheirExitCodes) {
       {{"export", "1"}, 0, "Name\r\nAnn\r\n", ""},
       {{"export", "1", "--format", "jsonl"}, 0, "{\"record\": 1, \"fields\": [\"Ann\"]}\n", ""},
       {{"-C", "sub", "export", "1"}, 0, "\r\n", ""},
-      {{"-C", "sub", "check"}, 0,
+      {{"-C", "sub", "check"},
+       0,
        "File 1: not defined\nFile 2: not defined\nFile 3: not defined\nFile 4: not defined\n"
        "no problems found\n",
        ""},

@@ -1,11 +1,12 @@
 // The csv and tsv reader and writer of filora-data, and its UTF-8 and code
 // page 437 conversion.
+#include "data/table_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "data/table_text.h"
 #include "data/text_codec.h"
 
 namespace filora::data {
@@ -58,7 +59,10 @@ TEST(TableText, ReaderRefusesAtTheFaultAndAtItsLimits) {
   } cases[] = {
       {"unclosed quote", "a\n\"b\n\nc", {}, "2:1 a quoted value is not closed"},
       {"text after a quote", "a,\"b\"c\n", {}, "1:2 text after the closing quote"},
-      {"quote in a plain value", "a,b\"c\n", {}, "1:2 a double quote inside a value that is not quoted"},
+      {"quote in a plain value",
+       "a,b\"c\n",
+       {},
+       "1:2 a double quote inside a value that is not quoted"},
       {"too many rows", "a\nb\nc\n", {2, 25}, "3:1 more than 2 rows"},
       {"too many columns", "a,b\nc,d,e\n", {10, 2}, "2:3 more than 2 columns"},
   };
@@ -77,8 +81,8 @@ TEST(TableText, WrittenRowsReadBackAsTheSameValues) {
   for (TableFormat format : {TableFormat::kCsv, TableFormat::kTsv}) {
     std::vector<TableRow> rows;
     TableError error;
-    ASSERT_TRUE(readTable(tableRow(values, format) + tableRow({"x"}, format), format, {}, rows,
-                          error));
+    ASSERT_TRUE(
+        readTable(tableRow(values, format) + tableRow({"x"}, format), format, {}, rows, error));
     ASSERT_EQ(rows.size(), 2u);
     std::vector<std::string> back;
     for (const TableCell& c : rows[0]) back.push_back(c.text);
