@@ -70,15 +70,8 @@ int runCommand(const DataCommand& command, std::FILE* in, std::FILE* out, std::F
   // One program per directory: never beside a running filora, which holds
   // the files' master copy of every index in memory.
   platform::DirLock lock;
-  std::string why;
-  switch (platform::lockDirectory(lock, ".", why)) {
-    case platform::DirLockResult::kLocked:
-      break;
-    case platform::DirLockResult::kInUse:
-      return say(err, platform::kFilesInUse);
-    case platform::DirLockResult::kFailed:
-      return say(err, "cannot lock the data directory: " + why);
-  }
+  const std::string refusal = platform::lockCurrentDirectory(lock);
+  if (!refusal.empty()) return say(err, refusal);
   resetWorkspace();
   IoFailureHandlerScope handler;
   try {

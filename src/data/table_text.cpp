@@ -22,24 +22,19 @@ void appendCsvValue(std::string& out, const std::string& value) {
   out.push_back('"');
 }
 
+// tsv: a backslash and a letter for each of these inside a value.
+constexpr std::string_view kEscaped = "\t\r\n\\";
+constexpr std::string_view kEscapeLetters = "trn\\";
+
 void appendTsvValue(std::string& out, const std::string& value) {
   for (char c : value) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out.push_back(c);
+    const size_t k = kEscaped.find(c);
+    if (k == std::string_view::npos) {
+      out.push_back(c);
+      continue;
     }
+    out.push_back('\\');
+    out.push_back(kEscapeLetters[k]);
   }
 }
 
@@ -151,25 +146,12 @@ class TableReader {
         cell.text.push_back(c);
         continue;
       }
-      switch (in_[at_]) {
-        case 't':
-          cell.text.push_back('\t');
-          ++at_;
-          break;
-        case 'r':
-          cell.text.push_back('\r');
-          ++at_;
-          break;
-        case 'n':
-          cell.text.push_back('\n');
-          ++at_;
-          break;
-        case '\\':
-          cell.text.push_back('\\');
-          ++at_;
-          break;
-        default:
-          cell.text.push_back('\\');
+      const size_t k = kEscapeLetters.find(in_[at_]);
+      if (k != std::string_view::npos) {
+        cell.text.push_back(kEscaped[k]);
+        ++at_;
+      } else {
+        cell.text.push_back('\\');
       }
     }
     return true;

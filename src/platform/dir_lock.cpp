@@ -35,6 +35,19 @@ DirLockResult lockDirectory(DirLock& lock, const std::string& dir, std::string& 
   return DirLockResult::kLocked;
 }
 
+std::string lockCurrentDirectory(DirLock& lock) {
+  std::string why;
+  switch (lockDirectory(lock, ".", why)) {
+    case DirLockResult::kLocked:
+      return {};
+    case DirLockResult::kInUse:
+      return kFilesInUse;
+    case DirLockResult::kFailed:
+      break;
+  }
+  return "cannot lock the data directory: " + why;
+}
+
 void unlockDirectory(DirLock& lock) {
   if (lock.fd >= 0) ::close(lock.fd);
   lock.fd = -1;

@@ -34,6 +34,10 @@ struct DirLock {
 // What a program says when another one holds the lock.
 inline constexpr const char* kFilesInUse = "the files here are in use by another Filora";
 
+// What a program says when the lock of the current directory cannot be its
+// own, or "" once it holds it: kFilesInUse, or why it cannot be taken.
+std::string lockCurrentDirectory(DirLock& lock);
+
 // Takes the lock on `dir` without waiting. Opens nothing inside the directory
 // and writes nothing.
 DirLockResult lockDirectory(DirLock& lock, const std::string& dir, std::string& why);

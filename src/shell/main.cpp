@@ -26,16 +26,10 @@ int main(int argc, char** argv) {
   if (code != platform::kRunProgram) return code;
   // One program per directory, before any file is read or written.
   platform::DirLock lock;
-  std::string why;
-  switch (platform::lockDirectory(lock, ".", why)) {
-    case platform::DirLockResult::kLocked:
-      break;
-    case platform::DirLockResult::kInUse:
-      std::fprintf(stderr, "filora: %s\n", platform::kFilesInUse);
-      return platform::kExitFailure;
-    case platform::DirLockResult::kFailed:
-      std::fprintf(stderr, "filora: cannot lock the data directory: %s\n", why.c_str());
-      return platform::kExitFailure;
+  const std::string refusal = platform::lockCurrentDirectory(lock);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "filora: %s\n", refusal.c_str());
+    return platform::kExitFailure;
   }
   filora::RunResult result;
   {
