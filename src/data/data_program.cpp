@@ -23,9 +23,11 @@ constexpr size_t kMaxInputBytes = size_t{64} << 20;
 // Store code that meets a failed file operation ends here instead of in
 // filora's message box.
 [[noreturn]] void endOnIoFailure() {
+  const int code = ws().lastIoError;
   throw platform::ProgramExit{platform::kExitFailure,
-                              "cannot access the files (error " + std::to_string(ws().lastIoError) +
-                                  "); filora-data check tells what is wrong"};
+                              "cannot access the files" +
+                                  (code ? " (error " + std::to_string(code) + ")" : std::string()) +
+                                  "; filora-data check tells what is wrong"};
 }
 
 class IoFailureHandlerScope {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "store/commit.h"
 #include "support/data_run.h"
 #include "support/database_state.h"
 #include "support/fixtures.h"
@@ -148,6 +149,44 @@ TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {
   }
   report(c, std::to_string(chosen.size()) + " of " + std::to_string(ref.trace.size()) +
                 " operations failed, " + std::to_string(failures) + " failure runs");
+}
+
+// The largest import there can be: 1000 records of 23 fields of width 255
+// with full comment pages. Cut off right at its commit point, its journal
+// must still be one that start-up reads and finishes.
+TEST(DataImportJournal, TheLargestImportIsFinishedByRecovery) {
+  fixture::Sandbox box;
+  std::vector<fixture::FieldSpec> fields;
+  std::string header;
+  for (int f = 1; f <= 23; ++f) {
+    fields.push_back({"F" + std::to_string(f), 255});
+    header += "F" + std::to_string(f) + ",";
+  }
+  fixture::define(0, "Wide", fields);
+  std::string comment(80, 'c');
+  std::string screen = comment;
+  for (int l = 1; l < 21; ++l) screen += "\n" + comment;
+  std::string input = header + "comments 1,comments 2\n";
+  for (int r = 0; r < 1000; ++r) {
+    const std::string key = std::to_string(1000 - r);
+    input += key + std::string(255 - key.size(), 'k');
+    for (int f = 2; f <= 23; ++f) input += "," + std::string(255, 'v');
+    input += ",\"" + screen + "\",\"" + screen + "\"\n";
+  }
+  // The journal is created, written, synced and the directory synced: the
+  // fourth changing operation is the commit point.
+  platform::startFileOpTrace();
+  platform::crashAfterChangingOp(4);
+  EXPECT_THROW(runData({"import", "1"}, input), platform::SimulatedCrash);
+  platform::clearFileFaults();
+  ASSERT_GT(readFileBytes("file1.jnl").size(), size_t{8} << 20);
+  const store::RecoveryResult recovered = store::recoverInterruptedChanges();
+  ASSERT_TRUE(recovered.ok) << recovered.message;
+  const DatabaseState after = stateNow();
+  ASSERT_EQ(after.slots[0].index.size(), 1000u);
+  std::string problem;
+  EXPECT_TRUE(indexesInKeyOrder(after, problem)) << problem;
+  EXPECT_EQ(after.slots[0].comments.back().substr(0, 81), comment + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Imports, DataImportSweep, testing::ValuesIn(kCases),
