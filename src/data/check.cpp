@@ -133,15 +133,18 @@ CheckReport checkFiles() {
          {definitionFileName(s), dataFileName(s), indexFileName(s), commentFileName(s)})
       names.push_back(name);
   names.emplace_back(kColorFileName);
+  const std::vector<std::string> changeFiles = store::changeFileNames();
+  names.insert(names.end(), changeFiles.begin(), changeFiles.end());
   bool allRegular = true;
   for (const std::string& name : names)
     if (platform::nameInUse(name) && !platform::fileExists(name)) {
       problems.push_back(name + ": not a regular file");
       allRegular = false;
     }
-  for (const std::string& name : store::leftoverChangeFiles())
-    problems.push_back(name + ": left by an interrupted change (filora finishes or undoes it " +
-                       "when it starts here)");
+  for (const std::string& name : changeFiles)
+    if (platform::fileExists(name))
+      problems.push_back(name + ": left by an interrupted change (filora finishes or undoes it " +
+                         "when it starts here)");
 
   const LoadResult loaded = loadDatabases();
   if (!loaded.unreadable.empty() && allRegular)

@@ -9,6 +9,7 @@
 #include "model/workspace.h"
 #include "platform/command_line.h"
 #include "platform/dir_lock.h"
+#include "platform/files.h"
 #include "platform/program_exit.h"
 #include "platform/version.h"
 #include "store/commit.h"
@@ -85,10 +86,10 @@ int runCommand(const DataCommand& command, std::FILE* in, std::FILE* out, std::F
       return report.problems.empty() ? platform::kExitSuccess : platform::kExitFailure;
     }
     // The files are read and changed only as filora left them whole.
-    const std::vector<std::string> leftovers = store::leftoverChangeFiles();
-    if (!leftovers.empty())
-      return say(err, "a change to the files was cut short (" + leftovers.front() +
-                          "): start filora here once to finish or undo it");
+    for (const std::string& name : store::changeFileNames())
+      if (platform::fileExists(name))
+        return say(err, "a change to the files was cut short (" + name +
+                            "): start filora here once to finish or undo it");
     const LoadResult loaded = loadDatabases();
     if (!loaded.unreadable.empty())
       return say(

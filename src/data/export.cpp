@@ -90,16 +90,14 @@ std::string jsonStrings(const std::vector<std::string>& texts) {
   return jsonList(items);
 }
 
-bool put(std::FILE* out, const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
 }  // namespace
 
 bool exportRecords(FileSlot slot, ExportFormat format, bool withComments, std::FILE* out) {
-  Database& db = ws().db[slot];
+  const Database& db = ws().db[slot];
   const TableFormat table = format == ExportFormat::kTsv ? TableFormat::kTsv : TableFormat::kCsv;
-  bool written = true;
+  // The whole output is made before any of it is written: a record that
+  // cannot be read ends the program with nothing on the output.
+  std::string text;
   if (format != ExportFormat::kJsonl) {
     std::vector<std::string> header;
     for (int i = 1; i <= db.fieldCount; ++i) header.push_back(cp437ToUtf8(db.fieldDefs[i].name()));
@@ -107,38 +105,36 @@ bool exportRecords(FileSlot slot, ExportFormat format, bool withComments, std::F
       header.emplace_back("comments 1");
       header.emplace_back("comments 2");
     }
-    written = put(out, tableRow(header, table));
+    text = tableRow(header, table);
   }
-  const int count = std::clamp<int>(db.recordCount, 0, kMaxRecords);
-  if (count == 0 || db.fieldCount == 0) return written && std::fflush(out) == 0;
-
-  ClosingFile data(dataFileName(slot), 1);
-  const int opened = platform::openForReading(data.file);
-  if (opened != kIoOk) cannotRead(data.file.name, opened);
-  CommentReader comments(slot);
-  for (int p = 1; p <= count && written; ++p) {
-    const int r = db.recordIndex[p];
-    readRecordFields(data.file, slot, r);  // a record beyond the file ends the program
-    std::vector<std::string> values;
-    for (int i = 1; i <= db.fieldCount; ++i) values.push_back(cp437ToUtf8(db.fieldValues[i]));
-    CommentPage page;
-    if (withComments) page = comments.page(r);
-    if (format == ExportFormat::kJsonl) {
-      std::string line =
-          "{\"record\": " + std::to_string(r) + ", \"fields\": " + jsonStrings(values);
-      if (withComments)
-        line += ", \"comments\": " +
-                jsonList({jsonStrings(screenLines(page, 0)), jsonStrings(screenLines(page, 1))});
-      written = put(out, line + "}\n");
-      continue;
+  const int count = db.fieldCount > 0 ? std::clamp<int>(db.recordCount, 0, kMaxRecords) : 0;
+  if (count > 0) {
+    ClosingFile data(dataFileName(slot), 1);
+    const int opened = platform::openForReading(data.file);
+    if (opened != kIoOk) cannotRead(data.file.name, opened);
+    CommentReader comments(slot);
+    for (int p = 1; p <= count; ++p) {
+      const int r = db.recordIndex[p];
+      readRecordFields(data.file, slot, r);  // a record beyond the file ends the program
+      std::vector<std::string> values;
+      for (int i = 1; i <= db.fieldCount; ++i) values.push_back(cp437ToUtf8(db.fieldValues[i]));
+      const CommentPage page = withComments ? comments.page(r) : CommentPage{};
+      if (format == ExportFormat::kJsonl) {
+        text += "{\"record\": " + std::to_string(r) + ", \"fields\": " + jsonStrings(values);
+        if (withComments)
+          text += ", \"comments\": " +
+                  jsonList({jsonStrings(screenLines(page, 0)), jsonStrings(screenLines(page, 1))});
+        text += "}\n";
+        continue;
+      }
+      if (withComments) {
+        values.push_back(joinedScreen(screenLines(page, 0)));
+        values.push_back(joinedScreen(screenLines(page, 1)));
+      }
+      text += tableRow(values, table);
     }
-    if (withComments) {
-      values.push_back(joinedScreen(screenLines(page, 0)));
-      values.push_back(joinedScreen(screenLines(page, 1)));
-    }
-    written = put(out, tableRow(values, table));
   }
-  return written && std::fflush(out) == 0;
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
 }  // namespace filora::data

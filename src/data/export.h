@@ -11,8 +11,8 @@ namespace filora::data {
 enum class ExportFormat { kCsv, kTsv, kJsonl };
 
 // Writes the records of a loaded workspace's slot (data/data_files.h) to
-// `out`. A failed read ends the program with its report; true unless the
-// output could not be written.
+// `out`. A failed read ends the program with its report before anything is
+// written; true unless the output could not be written.
 bool exportRecords(FileSlot slot, ExportFormat format, bool withComments, std::FILE* out);
 
 }  // namespace filora::data

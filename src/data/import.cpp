@@ -166,6 +166,9 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
   };
   if (db.fieldCount == 0) return refuse({1, 1, slotName(slot) + " is not defined"});
 
+  // A byte order mark, as spreadsheets write before UTF-8, is no text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (input.starts_with(kByteOrderMark)) input.remove_prefix(kByteOrderMark.size());
   const int count = std::clamp<int>(db.recordCount, 0, kMaxRecords);
   std::vector<TableRow> rows;
   TableError error;

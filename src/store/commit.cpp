@@ -414,11 +414,10 @@ RecoveryResult recoverInterruptedChanges() {
   return {};
 }
 
-std::vector<std::string> leftoverChangeFiles() {
+std::vector<std::string> changeFileNames() {
   std::vector<std::string> names = journalNames();
   const std::vector<std::string> temporaries = temporaryNames();
   names.insert(names.end(), temporaries.begin(), temporaries.end());
-  std::erase_if(names, [](const std::string& name) { return !platform::fileExists(name); });
   return names;
 }
 

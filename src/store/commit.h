@@ -97,9 +97,10 @@ struct CommitResult {
 // after it the journal stays and the next start-up finishes the change.
 CommitResult commitChanges(ChangeSet& changes);
 
-// The journals and temporary files of changes that are there now as
-// regular files: what recoverInterruptedChanges would finish or undo.
-std::vector<std::string> leftoverChangeFiles();
+// Every journal and temporary file name a change can leave behind; those
+// that are there as regular files are what recoverInterruptedChanges
+// finishes or undoes.
+std::vector<std::string> changeFileNames();
 
 struct RecoveryResult {
   bool ok = true;

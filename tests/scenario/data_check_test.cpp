@@ -109,6 +109,8 @@ TEST(DataCheck, EveryDamageOfTheTableIsReportedAndNothingChanges) {
        "problem: file4.idx: 2 bytes, but File 4 is not defined (filora empties it at start)"},
       {"a directory", [] { std::filesystem::create_directory("file2.def"); },
        "problem: file2.def: not a regular file"},
+      {"a directory as a journal", [] { std::filesystem::create_directory("file3.jnl"); },
+       "problem: file3.jnl: not a regular file"},
       {"a FIFO",
        [] {
          ::mkfifo("comment1.dat.tmp", 0600), std::filesystem::remove("comment1.dat"),

@@ -109,7 +109,7 @@ TEST(DataExport, StoredBytesComeOutAsTheScreenShowsThem) {
             "\"k   \",\"\xE2\x98\xBA\xE2\x97\x99\xE2\x99\xAA\"\"\xC2\xA0\"\r\n");
 }
 
-TEST(DataExport, AnIndexEntryBeyondTheDataFileFailsWithoutOutputOfThatRecord) {
+TEST(DataExport, AnIndexEntryBeyondTheDataFileFailsWithNothingOnTheOutput) {
   Sandbox box;
   fixture::define(0, "People", {{"Name", 8}});
   fixture::addRecord(0, {"Ann"});
@@ -118,7 +118,7 @@ TEST(DataExport, AnIndexEntryBeyondTheDataFileFailsWithoutOutputOfThatRecord) {
   const DataRun r = runData({"export", "1"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("filora-data: cannot access the files"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "Name\r\nAnn\r\n");
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(directoryFiles(), before);
 }
 

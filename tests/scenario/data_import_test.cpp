@@ -63,7 +63,9 @@ TEST(DataImport, RecordsTakeTheLowestFreeNumbersAndTheIndexIsResorted) {
   fixture::putCommentPage(0, 2, fixture::commentPage({"old comment"}));
   fixture::setIndex(0, {3, 1});
   const std::string zoe = fixture::recordBytes(0, {"Zoe", "Oslo"});
-  const DataRun r = runData({"import", "1"}, "Name,City\r\n  Zoe  ,Oslo\nBeck,\" Rome \"\r\n");
+  // With the byte order mark a spreadsheet may write first.
+  const DataRun r =
+      runData({"import", "1"}, "\xEF\xBB\xBFName,City\r\n  Zoe  ,Oslo\nBeck,\" Rome \"\r\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "imported 2 records\n");
   // Zoe takes number 2, Beck number 4; blanks at both ends are gone.
