@@ -114,7 +114,7 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
   if (highest > pages)
     problems.push_back(commentFileName(slot) + ": " + std::to_string(pages) +
                        " pages, too short for record " + std::to_string(highest));
-  if (!allReadable) return;  // the keys cannot all be read
+  if (!allReadable || db.recordCount < 2) return;  // no keys to read, or not all of them
   const std::vector<SortKey> keys = buildKeyList(slot);
   for (size_t p = 1; p < keys.size(); ++p)
     if (keyGoesBefore(keys[p], keys[p - 1]))

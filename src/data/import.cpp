@@ -193,6 +193,9 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
   if (!checkHeader(slot, rows.front(), withComments, refusal) ||
       !takeRows(slot, rows, withComments, records, refusal))
     return refuse(refusal);
+  // Start-up makes the data file of a defined slot; records are added to it.
+  if (!platform::fileExists(dataFileName(slot)))
+    return refuse({1, 1, dataFileName(slot) + " is missing: start filora here once to make it"});
   if (records.empty()) {
     std::fprintf(err, "imported 0 records\n");
     return platform::kExitSuccess;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,11 +46,18 @@ TEST(DataCheck, CleanFilesGiveTheReportAndExitCode0) {
   EXPECT_EQ(directoryFiles(), before);
 }
 
-TEST(DataCheck, AnEmptyDirectoryHasNoProblem) {
+TEST(DataCheck, MissingFilesAreNoProblemAndStayMissing) {
   Sandbox box;
-  const DataRun r = runData({"check"});
+  DataRun r = runData({"check"});
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(directoryFiles().empty());
+  // A definition alone: start-up makes the other files.
+  fixture::define(0, "People", {{"Name", 8}});
+  for (const char* name : {"file1.dat", "file1.idx", "comment1.dat"}) std::remove(name);
+  const auto before = directoryFiles();
+  r = runData({"check"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(directoryFiles(), before);
 }
 
 TEST(DataCheck, EveryDamageOfTheTableIsReportedAndNothingChanges) {

@@ -2,6 +2,7 @@
 // every refusal leaves the files byte for byte as they were.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/dir_lock.h"
@@ -86,6 +87,8 @@ TEST(DataImport, RecordsTakeTheLowestFreeNumbersAndTheIndexIsResorted) {
 void refusalFixture() {
   fixture::define(0, "People", {{"Name", 6}, {"City", 4}});
   fixture::define(2, "Full", {{"Name", 6}});
+  fixture::define(3, "New", {{"Code", 6}});
+  std::remove("file4.dat");
   fixture::addRecords(0, {{"Ann", "Oslo"}, {"Bob", "Rome"}});
   std::vector<uint16_t> many;
   for (uint16_t r = 1; r <= 999; ++r) many.push_back(r);
@@ -140,6 +143,10 @@ TEST(DataImport, EveryRefusalNamesLineAndColumnAndLeavesTheFilesByteIdentical) {
        "Name\nX\nY\n",
        "3:1: more than the 1000 records a database can hold (File 3 has 999)\n"},
       {"undefined slot", {"import", "2"}, "Name\r\nX\r\n", "1:1: File 2 is not defined\n"},
+      {"no data file",
+       {"import", "4"},
+       "Code\r\nX\r\n",
+       "1:1: file4.dat is missing: start filora here once to make it\n"},
       {"header names another field",
        {"import", "1"},
        "Name,Town\r\nCyd,x\r\n",

@@ -2,12 +2,15 @@
 // and 2, and nothing on standard output but data or the check's report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/version.h"
 #include "support/data_run.h"
+#include "support/database_state.h"
 #include "support/fixtures.h"
+#include "support/sweep.h"
 
 namespace filora::test {
 namespace {
@@ -87,6 +90,40 @@ TEST(DataProgram, ImportFromAFileAndFromStandardInput) {
   EXPECT_EQ(r.err, "imported 2 records\n");
   r = runDataBinary({"export", "1", "--format", "tsv"});
   EXPECT_EQ(r.out, "Name\tCity\nAbe\t\nAnn\tOslo\nBob\tRome\n");
+}
+
+// The real program killed (SIGKILL) at moments through an import of 1000
+// records: whenever it dies, recovery leaves the files before or after it.
+TEST(DataProgram, AnImportKilledAtAnyMomentLeavesOldOrNew) {
+  fixture::Sandbox box;
+  fixture::define(0, "Wide", {{"Name", 40}, {"Text", 200}});
+  fixture::addRecords(0, {{"also kept", "two"}, {"kept", "one"}});
+  std::string rows = "Name,Text\n";
+  for (int r = 0; r < 1000 - 2; ++r)
+    rows += "row " + std::to_string(r * 7919 % 1000) + "," + std::string(200, 't') + "\n";
+  writeFileBytes("rows.csv", rows);
+  std::string problem;
+  const auto before = readDatabaseState(problem);
+  ASSERT_TRUE(before) << problem;
+  const DataRun done = runData({"import", "1", "rows.csv"});
+  ASSERT_EQ(done.code, 0) << done.err;
+  const auto after = readDatabaseState(problem);
+  ASSERT_TRUE(after) << problem;
+  for (const char* delay : {"0", "0.005", "0.02", "0.05", "0.1", "0.2", "0.4"}) {
+    SCOPED_TRACE(std::string("killed after ") + delay + " s");
+    // Back to the state before the import.
+    const std::string dir = std::filesystem::current_path();
+    for (const auto& [name, bytes] : directoryFiles()) std::filesystem::remove(name);
+    fixture::define(0, "Wide", {{"Name", 40}, {"Text", 200}});
+    fixture::addRecords(0, {{"also kept", "two"}, {"kept", "one"}});
+    writeFileBytes("rows.csv", rows);
+    const std::string command = std::string("'") + FILORA_DATA_BINARY +
+                                "' import 1 rows.csv 2>/dev/null & sleep " + delay +
+                                "; kill -9 $! 2>/dev/null; wait";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    std::filesystem::remove("rows.csv");
+    ASSERT_TRUE(recoversOldOrNew(*before, *after)) << dir;
+  }
 }
 
 }  // namespace
