@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "screen/message.h"
 #include "support/data_run.h"
 #include "support/fixtures.h"
 
@@ -120,6 +121,16 @@ TEST(DataExport, AnIndexEntryBeyondTheDataFileFailsWithNothingOnTheOutput) {
   EXPECT_NE(r.err.find("filora-data: cannot access the files"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(directoryFiles(), before);
+}
+
+// The program without a screen ends a store failure itself only while it
+// runs; afterwards the I/O-error exit shows filora's message box again.
+TEST(DataExport, AfterARunAStoreFailureEndsThroughFilorasMessageBox) {
+  Sandbox box;
+  fixture::define(0, "People", {{"Name", 8}});
+  fixture::setIndex(0, {5});
+  ASSERT_EQ(runData({"export", "1"}).code, 1);
+  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { ioErrorExit(); }));
 }
 
 }  // namespace

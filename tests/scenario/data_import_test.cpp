@@ -200,9 +200,14 @@ TEST(DataImport, RefusesBesideARunningFiloraAndAnInterruptedChange) {
     std::string why;
     ASSERT_EQ(platform::lockDirectory(held, ".", why), platform::DirLockResult::kLocked) << why;
     const auto before = directoryFiles();
-    const DataRun r = runData({"import", "1"}, rows);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "filora-data: the files here are in use by another Filora\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "1"}, std::vector<std::string>{"export", "1"},
+          std::vector<std::string>{"check"}}) {
+      const DataRun r = runData(args, rows);
+      EXPECT_EQ(r.code, 1) << args[0];
+      EXPECT_EQ(r.out, "") << args[0];
+      EXPECT_EQ(r.err, "filora-data: the files here are in use by another Filora\n");
+    }
     EXPECT_EQ(directoryFiles(), before);
   }
   for (const char* leftover : {"file1.jnl", "file3.out", "comment1.dat.new", "file10.jnl"}) {
