@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -40,7 +39,6 @@ void loadDefinition(int slot) {
     platform::closeFile(f);
     platform::runtimeError(code, "reading " + definitionFileName(slot));
   }
-  w.db[slot].fieldCount = static_cast<int16_t>(read > 0 ? read - 1 : 0);
   if (platform::closeFile(f) != kIoOk) stop("cannot access disk");
   adoptDefinition(slot, read);
 }
