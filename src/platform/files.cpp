@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -180,6 +181,7 @@ int openWith(RecordFile& f, int flags) {
   const int fd = openRegular(f.name, flags);
   if (fd < 0) return -fd;
   f.fd = fd;
+  f.position = 0;
   if (model.on) model.inodeOfFd[fd] = modelInodeFor(f.name);
   return kIoOk;
 }
@@ -201,11 +203,11 @@ int openText(TextFile& f, const std::string& name, int flags, const char* mode) 
   return kIoOk;
 }
 
-// Reads as many bytes as there are, up to n; -1 on an error.
-int64_t readFully(int fd, uint8_t* buf, int64_t n) {
+// Reads as many bytes as there are at `at`, up to n; -1 on an error.
+int64_t readFully(int fd, int64_t at, uint8_t* buf, int64_t n) {
   int64_t got = 0;
   while (got < n) {
-    ssize_t r = ::read(fd, buf + got, static_cast<size_t>(n - got));
+    ssize_t r = ::pread(fd, buf + got, static_cast<size_t>(n - got), static_cast<off_t>(at + got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -223,6 +225,7 @@ void bindFile(RecordFile& f, const std::string& name, int recordSize) {
   f.fd = -1;
   f.name = name;
   f.recordSize = recordSize > 0 ? recordSize : 1;
+  f.position = 0;
 }
 
 int openExisting(RecordFile& f) {
@@ -240,8 +243,9 @@ int createFile(RecordFile& f) {
 int seekRecord(RecordFile& f, int64_t record) {
   if (f.fd < 0) return kIoNotOpen;
   if (int c = injected(FileOp::Seek, f.name)) return c;
-  if (record < 0) return 131;
-  if (::lseek(f.fd, record * f.recordSize, SEEK_SET) < 0) return codeFromErrno(errno, 131);
+  // An offset that no file offset can hold is refused, as lseek would.
+  if (record < 0 || record > std::numeric_limits<off_t>::max() / f.recordSize) return 131;
+  f.position = record * f.recordSize;
   return kIoOk;
 }
 
@@ -251,13 +255,11 @@ int readSomeRecords(RecordFile& f, void* buffer, int n, int& recordsRead) {
   if (int c = injected(FileOp::Read, f.name)) return c;
   if (n <= 0) return kIoOk;
   const int64_t want = static_cast<int64_t>(n) * f.recordSize;
-  off_t at = ::lseek(f.fd, 0, SEEK_CUR);
-  int64_t got = readFully(f.fd, static_cast<uint8_t*>(buffer), want);
+  int64_t got = readFully(f.fd, f.position, static_cast<uint8_t*>(buffer), want);
   if (got < 0) return codeFromErrno(errno, kIoReadError);
   recordsRead = static_cast<int>(got / f.recordSize);
   // A partial record at the end is not consumed.
-  if (got % f.recordSize != 0 && at >= 0)
-    ::lseek(f.fd, at + static_cast<off_t>(recordsRead) * f.recordSize, SEEK_SET);
+  f.position += static_cast<int64_t>(recordsRead) * f.recordSize;
   return kIoOk;
 }
 
@@ -274,7 +276,7 @@ int writeRecords(RecordFile& f, const void* buffer, int n) {
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   int64_t left = static_cast<int64_t>(n) * f.recordSize;
   while (left > 0) {
-    ssize_t w = ::write(f.fd, p, static_cast<size_t>(left));
+    ssize_t w = ::pwrite(f.fd, p, static_cast<size_t>(left), static_cast<off_t>(f.position));
     if (w < 0) {
       if (errno == EINTR) continue;
       return codeFromErrno(errno, kIoWriteError);
@@ -282,6 +284,7 @@ int writeRecords(RecordFile& f, const void* buffer, int n) {
     if (w == 0) return kIoWriteError;
     p += w;
     left -= w;
+    f.position += w;
   }
   performed(FileOp::Write);
   return kIoOk;

@@ -23,10 +23,14 @@ constexpr int kIoWriteError = 101;
 constexpr int kIoNotOpen = 103;
 
 // A file of fixed-size records, bound to a name; opened and closed per use.
+// Reads and writes go to `position` (a byte offset that seekRecord sets and
+// each transfer moves on), each in one positioned system call, so a seek
+// costs none.
 struct RecordFile {
   std::string name;
   int recordSize = 1;
   int fd = -1;
+  int64_t position = 0;
 };
 
 void bindFile(RecordFile& f, const std::string& name, int recordSize);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -16,6 +17,7 @@ constexpr int kPrinterFailure = 160;      // "device write fault"
 int printerFd = -1;
 bool forcedFailure = false;
 int failureSkip = 0;
+int64_t bytesBeforeFailure = -1;  // -1: no byte limit
 
 // Non-blocking, so that a FIFO without a reader fails at once (ENXIO).
 // The file is created only when something is printed.
@@ -27,9 +29,11 @@ bool ensureOpen() {
   return printerFd >= 0;
 }
 
-int writeAll(const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(printerFd, p, n);
+// Writes everything or fails; `written` tells how far it got.
+int writeAll(const char* p, size_t n, size_t& written) {
+  written = 0;
+  while (written < n) {
+    ssize_t w = ::write(printerFd, p + written, n - written);
     if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -42,8 +46,7 @@ int writeAll(const char* p, size_t n) {
       printerFd = -1;
       return kPrinterFailure;
     }
-    p += w;
-    n -= static_cast<size_t>(w);
+    written += static_cast<size_t>(w);
   }
   return 0;
 }
@@ -60,6 +63,12 @@ void closePrinter() {
 }
 
 int printerWrite(std::string_view bytes) {
+  size_t written = 0;
+  return printerWrite(bytes, written);
+}
+
+int printerWrite(std::string_view bytes, size_t& written) {
+  written = 0;
   if (forcedFailure) {
     if (failureSkip > 0)
       --failureSkip;
@@ -67,7 +76,12 @@ int printerWrite(std::string_view bytes) {
       return kPrinterFailure;
   }
   if (!ensureOpen()) return kPrinterFailure;
-  return writeAll(bytes.data(), bytes.size());
+  if (bytesBeforeFailure < 0) return writeAll(bytes.data(), bytes.size(), written);
+  // A printer that takes the first bytes of a block and then fails.
+  const size_t taken = std::min(bytes.size(), static_cast<size_t>(bytesBeforeFailure));
+  const int code = writeAll(bytes.data(), taken, written);
+  bytesBeforeFailure -= static_cast<int64_t>(written);
+  return code != 0 || taken < bytes.size() ? kPrinterFailure : 0;
 }
 
 int printerLineEnd() {
@@ -80,6 +94,12 @@ int printerFormFeed() {
 void setPrinterFailure(bool fail, int skip) {
   forcedFailure = fail;
   failureSkip = skip;
+  bytesBeforeFailure = -1;
+}
+
+void setPrinterFailureAfterBytes(int64_t bytes) {
+  forcedFailure = false;
+  bytesBeforeFailure = bytes;
 }
 
 }  // namespace platform

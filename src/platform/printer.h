@@ -4,6 +4,8 @@
 // failure (non-zero result), never a hang.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -24,10 +26,16 @@ class PrintJob {
 };
 void closePrinter();
 int printerWrite(std::string_view bytes);
+// The same for a block of output; `written` tells how many of its bytes the
+// printer took before a failure (all of them on success).
+int printerWrite(std::string_view bytes, size_t& written);
 int printerLineEnd();  // carriage return, line feed
 int printerFormFeed();
 
 // Test control: make printer writes fail (after `skip` successful writes).
 void setPrinterFailure(bool fail, int skip = 0);
+// Test control: the printer takes `bytes` more bytes, then fails, also in
+// the middle of a block. setPrinterFailure(false) ends it.
+void setPrinterFailureAfterBytes(int64_t bytes);
 
 }  // namespace platform

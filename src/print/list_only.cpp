@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "print/print_run.h"
-#include "screen/message.h"
 #include "store/store_file.h"
 
 namespace filora::print {
@@ -20,32 +19,30 @@ constexpr int kLaterHeaderLines = 5;
 void printListOnly(FileSlot slot, const std::string& listTitle, int sortField) {
   const std::string& title = ws().db[slot].fileTitle;
   PrintRun run(slot, listTitle);
-  if (!printLines({"", "", "", title, listTitle, ""}, kNotReady)) return;
+  addLines(run, {"", "", "", title, listTitle, ""}, kNotReady);
   run.pageLines = kFirstHeaderLines;
-  openListedRecords(run);
+  if (!openListedRecords(run)) return;
 
   const bool fieldDefined = sortField >= 1 && sortField <= store::definedFields(slot);
   const int count = listedCount();
+  const std::string indent(kIndent, ' ');
   for (int j = 1; j <= count; ++j) {
-    readListedRecord(run, j);
+    if (!readListedRecord(run, j)) return;
     const std::string_view value =
         fieldDefined ? std::string_view(ws().db[slot].fieldValues[sortField]) : std::string_view();
-    if (!printLines({std::string(kIndent, ' ') + std::string(value.substr(0, kValueChars))},
-                    kNotReady))
-      return;
-    if (cancelledByEscape(run)) return;
+    addText(run, indent, kNotReady);
+    addLines(run, {value.substr(0, kValueChars)}, kNotReady);
+    if (!sendFullBlock(run) || cancelledByEscape(run)) return;
     // The last page is never followed by an empty one.
     if (run.pageLines == kLastLineOfPage && j < count) {
-      if (!printFormFeed(kNotReady) || !printLines({"", "", title, listTitle, ""}, kNotReady))
-        return;
+      addFormFeed(run, kNotReady);
+      addLines(run, {"", "", title, listTitle, ""}, kNotReady);
       run.pageLines = kLaterHeaderLines;
     } else {
       run.pageLines = static_cast<uint8_t>(run.pageLines + 1);
     }
   }
-
-  printFormFeed(kNotReady);
-  closeListedRecords(run);
+  finishListedRecords(run);
 }
 
 }  // namespace filora::print

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -11,6 +10,23 @@
 #include "store/record_store.h"
 
 namespace filora::print {
+namespace {
+
+// Output is sent in blocks of about this size: a few system calls for a
+// whole print, and memory that stays small.
+constexpr size_t kBlockBytes = 64 * 1024;
+
+// The message a failure at byte `at` of the pending output shows.
+const char* messageAt(const PrintRun& run, size_t at) {
+  const char* message = kNotReady;
+  for (const auto& [from, text] : run.messages) {
+    if (from > at) break;
+    message = text;
+  }
+  return message;
+}
+
+}  // namespace
 
 PrintRun::PrintRun(FileSlot s, std::string title)
     : slot(s), listTitle(std::move(title)), data(dataFileName(s), 1) {}
@@ -19,50 +35,75 @@ int listedCount() {
   return std::clamp(ws().displayCount, 0, kMaxRecords);
 }
 
-bool printText(std::string_view text, const char* message) {
-  if (platform::printerWrite(text) == 0) return true;
+void addText(PrintRun& run, std::string_view text, const char* message) {
+  if (text.empty()) return;
+  if (run.messages.empty() || run.messages.back().second != message)
+    run.messages.emplace_back(run.pending.size(), message);
+  run.pending += text;
+}
+
+void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, const char* message) {
+  for (std::string_view line : lines) {
+    addText(run, line, message);
+    addText(run, "\r\n", message);
+  }
+}
+
+void addFormFeed(PrintRun& run, const char* message) {
+  addText(run, "\f", message);
+}
+
+bool sendPending(PrintRun& run) {
+  if (run.pending.empty()) return true;
+  size_t written = 0;
+  const int code = platform::printerWrite(run.pending, written);
+  const char* message = code == 0 ? nullptr : messageAt(run, written);
+  run.pending.clear();
+  run.messages.clear();
+  if (!message) return true;
   showMessage(message);
   return false;
 }
 
-bool printLineEnd(const char* message) {
-  if (platform::printerLineEnd() == 0) return true;
-  showMessage(message);
-  return false;
+bool sendFullBlock(PrintRun& run) {
+  return run.pending.size() < kBlockBytes || sendPending(run);
 }
 
-bool printLines(std::initializer_list<std::string_view> lines, const char* message) {
-  for (std::string_view line : lines)
-    if (!printText(line, message) || !printLineEnd(message)) return false;
+bool openListedRecords(PrintRun& run) {
+  if (!sendPending(run)) return false;
+  store::requireOk(platform::openForReading(run.data.file));
   return true;
 }
 
-bool printFormFeed(const char* message) {
-  if (platform::printerFormFeed() == 0) return true;
-  showMessage(message);
-  return false;
-}
-
-void openListedRecords(PrintRun& run) {
-  store::requireOk(platform::openForReading(run.data.file));
-}
-
-void closeListedRecords(PrintRun& run) {
+bool closeListedRecords(PrintRun& run) {
+  if (!sendPending(run)) return false;
   store::requireOk(platform::closeFile(run.data.file));
+  return true;
 }
 
-void readListedRecord(PrintRun& run, int j) {
-  Workspace& w = ws();
-  readRecordFields(run.data.file, run.slot,
-                   w.displayList[static_cast<size_t>(std::clamp(j, 1, kMaxRecords))]);
+void finishListedRecords(PrintRun& run) {
+  addFormFeed(run, kNotReady);
+  sendPending(run);
+  closeListedRecords(run);
+}
+
+bool readListedRecord(PrintRun& run, int j) {
+  const int r = ws().displayList[static_cast<size_t>(std::clamp(j, 1, kMaxRecords))];
+  const int code = tryReadRecordFields(run.data.file, run.slot, r);
+  if (code == platform::kIoOk) return true;
+  if (!sendPending(run)) return false;
+  store::requireOk(code);
+  return false;  // not reached: the failure ended the program
 }
 
 bool cancelledByEscape(PrintRun& run) {
   if (!platform::keyPressed()) return false;
   if (!readKeyPress().is(27)) return false;
-  closeListedRecords(run);
+  if (!closeListedRecords(run)) return true;
   // The printer failing here is a printer failure like any other.
-  if (platform::printerFormFeed() != 0 || platform::printerLineEnd() != 0) showMessage(kNotReady);
+  addFormFeed(run, kNotReady);
+  addLines(run, {""}, kNotReady);
+  sendPending(run);
   return true;
 }
 

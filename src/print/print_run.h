@@ -1,12 +1,16 @@
-// What the four printed layouts share: printer writes with their failure
-// messages, the listed records read one by one, the page line counter, and
-// Escape, which cancels a print between two fields or two records.
+// What the four printed layouts share: output gathered in memory and sent to
+// the printer in large blocks, with the failure message each byte of it
+// stands for; the listed records read one by one; the page line counter;
+// and Escape, which cancels a print between two records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/workspace.h"
 #include "platform/printer.h"
@@ -26,29 +30,44 @@ struct PrintRun {
   uint8_t pageLines = 0;  // lines on the current page
   store::ScopedRecordFile data;
   platform::PrintJob printer;  // closed when the run ends, however it ends
+  std::string pending;         // output not sent yet
+  // (first byte of pending, message): what a failure from there on shows.
+  std::vector<std::pair<size_t, const char*>> messages;
 };
 
 // Entries of displayList that a print goes through.
 int listedCount();
 
-// Each text followed by a line end; the first failure shows `message` and
-// returns false. Nothing is written after a failure.
-bool printLines(std::initializer_list<std::string_view> lines, const char* message);
-bool printText(std::string_view text, const char* message);
-bool printLineEnd(const char* message);
-bool printFormFeed(const char* message);
+// Output for the printer, kept until it is sent. `message` is what a printer
+// failure within these bytes shows.
+void addText(PrintRun& run, std::string_view text, const char* message);
+// Each text followed by a line end.
+void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, const char* message);
+void addFormFeed(PrintRun& run, const char* message);
 
-// Opens the data file for the run, reads the record of displayList[j] whole
-// into fieldValues[slot], closes the file. Any file failure, and an entry
-// that is no record number, ends in ioErrorExit.
-void openListedRecords(PrintRun& run);
-void readListedRecord(PrintRun& run, int j);
-void closeListedRecords(PrintRun& run);
+// Sends the pending output in one write. When the printer fails, the
+// message of the first byte it did not take is shown and the result is
+// false; the caller then ends the print and sends nothing more.
+bool sendPending(PrintRun& run);
+// The same, but only once the pending output has grown to a whole block.
+bool sendFullBlock(PrintRun& run);
 
-// Reads a waiting key, if any. Escape cancels the print: the data file is
-// closed (a failure ends in ioErrorExit) and a form feed and a line end go to
-// the printer (a failure shows "Printer not Ready"). True when the print was
-// cancelled.
+// Opening and closing the data file, and reading the record of
+// displayList[j] whole into fieldValues[slot]. The output gathered so far
+// is sent first where a file failure would end the program, so that the
+// printer has everything before it ends in ioErrorExit. False when the
+// printer failed (the message was shown).
+bool openListedRecords(PrintRun& run);
+bool readListedRecord(PrintRun& run, int j);
+bool closeListedRecords(PrintRun& run);
+// The end of a print that went through: a form feed (a printer failure shows
+// "Printer not Ready") and the data file closed.
+void finishListedRecords(PrintRun& run);
+
+// Reads a waiting key, if any. Escape cancels the print: the pending output
+// is sent, the data file is closed (a failure ends in ioErrorExit) and a
+// form feed and a line end go to the printer (a failure shows "Printer not
+// Ready"). True when the print ended, by Escape or by a printer failure.
 bool cancelledByEscape(PrintRun& run);
 
 // A field named "same", in any letter case: it continues the field above.

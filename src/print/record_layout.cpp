@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/printer.h"
 #include "print/print_run.h"
-#include "screen/message.h"
 #include "store/store_file.h"
 
 namespace filora::print {
@@ -20,36 +18,34 @@ constexpr int kLineChars = 80;
 constexpr int kFirstPieceBesideLabel = 62;
 constexpr int kMostPieces = 4;
 
-bool printHeader(const PrintRun& run, const char* message) {
-  return printLines({"", "", ws().db[run.slot].fieldDefs[0].name(), run.listTitle, ""}, message);
+void addHeader(PrintRun& run, const char* message) {
+  addLines(run, {"", "", ws().db[run.slot].fieldDefs[0].name(), run.listTitle, ""}, message);
 }
 
 // The label, or the indent of a continuation value, and the value in pieces.
-bool printField(FileSlot slot, int field) {
-  const FieldDef& def = ws().db[slot].fieldDefs[field];
-  const bool continuation = isContinuationField(slot, field);
+void addField(PrintRun& run, int field) {
+  const FieldDef& def = ws().db[run.slot].fieldDefs[field];
+  const bool continuation = isContinuationField(run.slot, field);
   if (!continuation) {
     const std::string name = def.name();
     const size_t indent = static_cast<size_t>(std::max<int>(kLabelColumns - name.size(), 0));
-    if (!printText(std::string(indent, ' ') + name + ": ", kNotReady)) return false;
-    if (def.valueColumn == kOwnLine && !printLineEnd(kNotReady)) return false;
+    addText(run, std::string(indent, ' ') + name + ": ", kNotReady);
+    if (def.valueColumn == kOwnLine) addLines(run, {""}, kNotReady);
   } else if (def.valueColumn == kBesideLabel) {
-    if (!printText(std::string(kBesideLabel - 1, ' '), kNotReady)) return false;
+    addText(run, std::string(kBesideLabel - 1, ' '), kNotReady);
   }
 
-  std::string value = ws().db[slot].fieldValues[field];
+  std::string value = ws().db[run.slot].fieldValues[field];
   value.resize(std::max<size_t>(def.width, value.size()), ' ');
   size_t start = 0;
   size_t piece = def.valueColumn == kBesideLabel ? kFirstPieceBesideLabel : kLineChars;
   // At least one line, so that what is printed matches fieldLines().
   for (int n = 0; n < kMostPieces && (start < value.size() || n == 0); ++n) {
-    if (!printLines({std::string_view(value).substr(std::min(start, value.size()), piece)},
-                    kNotReady))
-      return false;
+    addLines(run, {std::string_view(value).substr(std::min(start, value.size()), piece)},
+             kNotReady);
     start += piece;
     piece = kLineChars;
   }
-  return true;
 }
 
 }  // namespace
@@ -74,28 +70,26 @@ int recordLines(FileSlot slot, const FieldSelection& selection) {
 void printRecords(FileSlot slot, const std::string& listTitle, const FieldSelection& selection,
                   int linesPerRecord) {
   PrintRun run(slot, listTitle);
-  if (!printHeader(run, kNotReady)) return;
+  addHeader(run, kNotReady);
   run.pageLines = kHeaderLines;
-  openListedRecords(run);
+  if (!openListedRecords(run)) return;
 
+  const std::string rule(79, '-');
   for (int j = 1; j <= listedCount(); ++j) {
     // A record is not split over two pages (unless it is longer than a page).
     if (run.pageLines + linesPerRecord > kPageEnd) {
-      if (!printFormFeed(kNotReadyAfterBreak) || !printHeader(run, kNotReadyAfterBreak)) return;
+      addFormFeed(run, kNotReadyAfterBreak);
+      addHeader(run, kNotReadyAfterBreak);
       run.pageLines = kHeaderLines;
     }
-    readListedRecord(run, j);
-    for (int i = 1; i <= store::definedFields(slot); ++i) {
-      if (!selection.print[i]) continue;
-      if (!printField(slot, i)) return;
-      if (cancelledByEscape(run)) return;
-    }
-    if (!printLines({std::string(79, '-')}, kNotReady)) return;
+    if (!readListedRecord(run, j)) return;
+    for (int i = 1; i <= store::definedFields(slot); ++i)
+      if (selection.print[i]) addField(run, i);
+    addLines(run, {rule}, kNotReady);
     run.pageLines = static_cast<uint8_t>(run.pageLines + linesPerRecord);
+    if (!sendFullBlock(run) || cancelledByEscape(run)) return;
   }
-
-  printFormFeed(kNotReady);
-  closeListedRecords(run);
+  finishListedRecords(run);
 }
 
 }  // namespace filora::print

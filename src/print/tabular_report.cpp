@@ -28,9 +28,9 @@ std::string headingLine(FileSlot slot, const std::vector<ReportColumn>& columns)
   return line;
 }
 
-bool printHeader(FileSlot slot, const std::vector<ReportColumn>& columns, const char* message) {
-  return printLines({"", "", ws().db[slot].fieldDefs[0].name(), "", headingLine(slot, columns), ""},
-                    message);
+void addHeader(PrintRun& run, const std::vector<ReportColumn>& columns, const char* message) {
+  addLines(run, {"", "", ws().db[run.slot].fieldDefs[0].name(), "", headingLine(run.slot, columns), ""},
+           message);
 }
 
 }  // namespace
@@ -68,34 +68,32 @@ void printTabularReport(FileSlot slot, const FieldSelection& selection) {
   }
   const std::vector<ReportColumn> columns = reportColumns(slot, selection);
   PrintRun run(slot, "");
-  if (!printHeader(slot, columns, kNotReady)) return;
+  addHeader(run, columns, kNotReady);
   run.pageLines = kHeaderLines;
-  openListedRecords(run);
+  if (!openListedRecords(run)) return;
 
   for (int j = 1; j <= listedCount(); ++j) {
     if (run.pageLines > kPageEnd) {
-      if (!printFormFeed(kNotReadyAfterBreak) || !printHeader(slot, columns, kNotReadyAfterBreak))
-        return;
+      addFormFeed(run, kNotReadyAfterBreak);
+      addHeader(run, columns, kNotReadyAfterBreak);
       run.pageLines = kHeaderLines;
     }
-    readListedRecord(run, j);
+    if (!readListedRecord(run, j)) return;
     size_t printed = 0;  // characters on the line so far
     for (const ReportColumn& c : columns) {
       const std::string text = alignedReportValue(ws().db[slot].fieldValues[c.field],
                                                   ws().db[slot].fieldDefs[c.field].width);
       const size_t start = static_cast<size_t>(c.start);
-      if (printed < start && !printText(std::string(start - printed, ' '), kNotReady)) return;
+      if (printed < start) addText(run, std::string(start - printed, ' '), kNotReady);
       printed = std::max(printed, start);
-      if (!printText(text, kNotReady)) return;
+      addText(run, text, kNotReady);
       printed += text.size();
-      if (cancelledByEscape(run)) return;
     }
     run.pageLines = static_cast<uint8_t>(run.pageLines + 1);
-    if (!printLineEnd(kNotReady)) return;
+    addLines(run, {""}, kNotReady);
+    if (!sendFullBlock(run) || cancelledByEscape(run)) return;
   }
-
-  printFormFeed(kNotReady);
-  closeListedRecords(run);
+  finishListedRecords(run);
 }
 
 }  // namespace filora::print

@@ -36,19 +36,21 @@ int recordNumberAt(FileSlot slot, int pos) {
   return r;
 }
 
-// One field as stored: its length byte, then that many characters. A length
-// byte larger than the field's width counts only the width, so the read
-// never runs into the next field.
+// One field as stored: its length byte, then that many characters, taken
+// in one read of the whole field. Only the length byte and the characters
+// it counts must be in the file. A length byte larger than the field's width
+// counts only the width, so the text never runs into the next field.
 std::string readField(platform::RecordFile& data, FileSlot slot, int recordNumber, int field,
                       OnFailure onFailure) {
-  const int64_t at = recordOffset(slot, recordNumber) + fieldSlice(slot, field).offset;
-  check(platform::seekRecord(data, at), onFailure, slot);
-  uint8_t length = 0;
-  check(platform::readRecords(data, &length, 1), onFailure, slot);
-  const int chars = std::min<int>(length, ws().db[slot].fieldDefs[field].width);
-  std::string text(static_cast<size_t>(chars), '\0');
-  if (chars > 0) check(platform::readRecords(data, text.data(), chars), onFailure, slot);
-  return text;
+  const int width = ws().db[slot].fieldDefs[field].width;
+  check(platform::seekRecord(data, recordOffset(slot, recordNumber) + fieldSlice(slot, field).offset),
+        onFailure, slot);
+  std::vector<uint8_t> stored(static_cast<size_t>(width) + 1);
+  int got = 0;
+  check(platform::readSomeRecords(data, stored.data(), width + 1, got), onFailure, slot);
+  const int chars = got > 0 ? std::min<int>(stored[0], width) : 0;
+  if (got < 1 + chars) check(platform::kIoReadError, onFailure, slot);
+  return {reinterpret_cast<const char*>(&stored[1]), static_cast<size_t>(chars)};
 }
 
 void appendFound(int recordNumber) {

@@ -99,12 +99,18 @@ int firstFreeRecordNumber(FileSlot slot) {
 }
 
 void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber) {
-  if (recordNumber < 1 || recordNumber > kMaxRecords) ioErrorExit();
-  requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber)));
+  requireOk(tryReadRecordFields(data, slot, recordNumber));
+}
+
+int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber) {
+  if (recordNumber < 1 || recordNumber > kMaxRecords) return platform::kIoReadError;
+  int code = platform::seekRecord(data, recordOffset(slot, recordNumber));
+  if (code != platform::kIoOk) return code;
   std::vector<uint8_t> bytes(storedRecordBytes(slot));
   // Fewer bytes than a whole record (a place beyond the end) is a failure.
-  requireOk(platform::readRecords(data, bytes.data(), static_cast<int>(bytes.size())));
-  decodeRecord(slot, bytes);
+  code = platform::readRecords(data, bytes.data(), static_cast<int>(bytes.size()));
+  if (code == platform::kIoOk) decodeRecord(slot, bytes);
+  return code;
 }
 
 void loadRecord(FileSlot slot, int pos) {

@@ -24,6 +24,10 @@ void loadRecord(FileSlot slot, int pos);
 // fieldValues[slot]. A number outside 1..1000, or a record beyond the end of
 // the file, ends in ioErrorExit.
 void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber);
+// The same, for a caller that has to finish something before the program
+// ends: a failure is returned as the seam's result code (a number outside
+// 1..1000 as a read error) instead of ending in ioErrorExit.
+int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber);
 
 // Stores fieldValues[slot] and commentBuffer. mode 0 adds a record at the
 // lowest free number and appends it to the index (pos becomes the new last

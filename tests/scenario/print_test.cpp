@@ -136,11 +136,13 @@ TEST(Printing, FailingPrinterShowsTheMessageThenTheList) {
   EXPECT_EQ(s.printerOutput(), "");
 }
 
-TEST(Printing, EscapeDuringThePrintEndsItWithAFormFeed) {
+// The key is looked at between two records: the record under way is
+// printed whole before the print ends.
+TEST(Printing, EscapeDuringThePrintEndsItAfterTheRecordWithAFormFeed) {
   Scenario s;
   people();
   toPrintingOptions(s).press({keys::Enter}).typeAhead({keys::Esc}).run();
-  EXPECT_EQ(s.printerOutput(), kHeader + crlf("            Name: Ann       ") + "\f\r\n");
+  EXPECT_EQ(s.printerOutput(), kHeader + whole("Ann", "Lee", "Oslo") + "\f\r\n");
   EXPECT_EQ(s.text(1, 1, 75), kListHeader) << s.screen();
 }
 

@@ -63,31 +63,30 @@ TEST_F(ListOnly, EscapeEndsThePrintAfterTheCurrentLine) {
   EXPECT_EQ(printed(), firstHeader("[ All ]") + cities(1, 1) + "\f\r\n");
 }
 
-TEST_F(ListOnly, FailingHeaderOrLineShowsTheMessage) {
-  numberedRecords(3);
-  for (int good : {0, 11, 12, 14}) {
-    platform::closePrinter();
-    platform::setPrinterFailure(true, good);
-    EXPECT_EQ(messageShownBy([] { print::printListOnly(0, "[ All ]", 2); }), "Printer not Ready")
-        << good << " good writes";
-  }
+// Two pages, so that the failure also falls in the header after the break.
+TEST_F(ListOnly, PrinterFailingAtAnyByteShowsTheMessage) {
+  numberedRecords(56);
+  expectFailureAtEveryByte([] { print::printListOnly(0, "[ All ]", 2); },
+                           [](size_t) -> std::string { return "Printer not Ready"; });
 }
 
 // A printer that fails at the end of the list, or while an Escape cancels
 // it, is a printer failure: the message, and the program goes on.
 TEST_F(ListOnly, FailingFormFeedAtTheEndOrAfterEscapeShowsTheMessageAndGoesOn) {
   struct Case {
-    int goodWrites;
+    int goodBytes;
     bool escape;
   };
-  // Header 12 writes, one line 2: then the final form feed, or after Escape
-  // the form feed and the line end.
-  for (const Case c : {Case{14, false}, Case{14, true}, Case{15, true}}) {
-    SCOPED_TRACE(testing::Message() << c.goodWrites << " good writes, escape " << c.escape);
+  // After the header and one line: the final form feed, or after Escape the
+  // form feed and the line end.
+  const std::string full = firstHeader("[ All ]") + cities(1, 1) + "\f\r\n";
+  const int formFeedAt = static_cast<int>(full.size()) - 3;
+  for (const Case c : {Case{formFeedAt, false}, Case{formFeedAt, true}, Case{formFeedAt + 1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.goodBytes << " bytes taken, escape " << c.escape);
     numberedRecords(1);
     for (bool answered : {false, true}) {
-      platform::closePrinter();
-      platform::setPrinterFailure(true, c.goodWrites);
+      std::remove("LPT1");
+      platform::setPrinterFailureAfterBytes(c.goodBytes);
       if (c.escape) box.backend().pushTypedAhead({27, 0});
       if (!answered) {
         EXPECT_EQ(messageShownBy([] { print::printListOnly(0, "[ All ]", 2); }),
@@ -97,6 +96,7 @@ TEST_F(ListOnly, FailingFormFeedAtTheEndOrAfterEscapeShowsTheMessageAndGoesOn) {
         EXPECT_NO_THROW(print::printListOnly(0, "[ All ]", 2));
         EXPECT_EQ(box.backend().keysLeft(), 0u);
       }
+      EXPECT_EQ(printed(), full.substr(0, static_cast<size_t>(c.goodBytes)));
     }
   }
 }

@@ -147,55 +147,35 @@ TEST_F(RecordLayout, RecordLongerThanAPageGetsAFreshPageEvenAsTheFirst) {
   EXPECT_EQ(printed(), kHeader + "\f" + kHeader + rec1 + "\f" + kHeader + rec2 + "\f");
 }
 
-TEST_F(RecordLayout, EscapeEndsThePrintAfterTheCurrentField) {
+// Keys are looked at once a record: 'q' after the first, Escape after the
+// second, so the third record is never printed.
+TEST_F(RecordLayout, EscapeEndsThePrintBetweenTwoRecords) {
   fixture::define(0, "People", {{"A", 1}, {"B", 1}});
-  fixture::addRecords(0, {{"1", "2"}, {"3", "4"}});
+  fixture::addRecords(0, {{"1", "2"}, {"3", "4"}, {"5", "6"}});
   listWholeIndex(0);
   box.backend().pushTypedAhead({'q', 0});  // any other key is taken and ignored
   box.backend().pushTypedAhead({27, 0});
   printAll();
-  EXPECT_EQ(printed(),
-            kHeader + line("               A: 1") + line("               B: 2") + "\f\r\n");
+  EXPECT_EQ(printed(), kHeader + line("               A: 1") + line("               B: 2") + kRule +
+                           line("               A: 3") + line("               B: 4") + kRule +
+                           "\f\r\n");
   EXPECT_EQ(box.backend().keysLeft(), 0u);
 }
 
-struct FailureCase {
-  int goodWrites;
-  const char* message;
-  size_t bytesPrinted;
-};
-
-class RecordLayoutFailure : public PrintTest, public ::testing::WithParamInterface<FailureCase> {};
-
-// Header: 5 texts and 5 line ends (28 bytes). Each one-line field: label, value, line
-// end. Rule: text and line end. A page of 56 lines breaks before record 52.
-TEST_P(RecordLayoutFailure, ShowsTheMessageAndEndsThePrint) {
+// One-line records of 20 counted lines: 28 bytes of header, 102 a record
+// (label and value 21, the rule 81); record 3 opens page 2 after a form feed
+// and the header, where a failure says "Printer Not Ready".
+TEST_F(RecordLayout, PrinterFailingAtAnyByteShowsTheMessageOfItsPart) {
   fixture::define(0, "People", {{"A", 1}});
-  for (int r = 1; r <= 30; ++r) fixture::addRecord(0, {"x"});
+  for (int r = 1; r <= 4; ++r) fixture::addRecord(0, {"x"});
   listWholeIndex(0);
   const FieldSelection all = allFields();
-  platform::setPrinterFailure(true, GetParam().goodWrites);
-  EXPECT_EQ(messageShownBy([&] { print::printRecords(0, "[ All ]", all, 20); }),
-            GetParam().message);
-  platform::setPrinterFailure(false);
-  EXPECT_EQ(printed().size(), GetParam().bytesPrinted);
-}
-
-// With 20 lines a record, record 3 opens page 2: 10 + 2 x 5 writes before it.
-INSTANTIATE_TEST_SUITE_P(Writes, RecordLayoutFailure,
-                         ::testing::Values(FailureCase{0, "Printer not Ready", 0},
-                                           FailureCase{9, "Printer not Ready", 26},
-                                           FailureCase{10, "Printer not Ready", 28},
-                                           FailureCase{12, "Printer not Ready", 47},
-                                           FailureCase{20, "Printer Not Ready", 28 + 2 * 102},
-                                           FailureCase{21, "Printer Not Ready", 28 + 2 * 102 + 1}));
-
-TEST_F(RecordLayout, FailingFinalFormFeedShowsTheMessage) {
-  fixture::define(0, "People", {{"A", 1}});
-  fixture::addRecord(0, {"x"});
-  listWholeIndex(0);
-  platform::setPrinterFailure(true, 15);  // header 10, field 3, rule 2
-  EXPECT_EQ(messageShownBy([] { printAll(); }), "Printer not Ready");
+  const size_t pageBreak = 28 + 2 * 102;
+  expectFailureAtEveryByte([&] { print::printRecords(0, "[ All ]", all, 20); },
+                           [&](size_t n) -> std::string {
+                             return n >= pageBreak && n < pageBreak + 1 + 28 ? "Printer Not Ready"
+                                                                             : "Printer not Ready";
+                           });
 }
 
 TEST_F(RecordLayout, ListedNumberOutsideTheDataFileEndsThroughTheIoErrorExit) {
@@ -204,6 +184,19 @@ TEST_F(RecordLayout, ListedNumberOutsideTheDataFileEndsThroughTheIoErrorExit) {
   ws().displayList[1] = 7;  // no such record in file1.dat
   ws().displayCount = 1;
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { printAll(); }));
+}
+
+// What was gathered before an unreadable record reaches the printer before
+// the program ends: the same bytes as when each piece was written at once.
+TEST_F(RecordLayout, RecordsBeforeAnUnreadableOneArePrintedBeforeTheProgramEnds) {
+  fixture::define(0, "People", {{"A", 1}});
+  fixture::addRecords(0, {{"1"}, {"2"}});
+  ws().displayList[1] = 1;
+  ws().displayList[2] = 2;
+  ws().displayList[3] = 9;  // beyond the end of file1.dat
+  ws().displayCount = 3;
+  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { printAll(); }));
+  EXPECT_EQ(printed(), kHeader + line("               A: 1") + kRule + line("               A: 2") + kRule);
 }
 
 }  // namespace

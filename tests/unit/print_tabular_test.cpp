@@ -98,43 +98,29 @@ TEST_F(TabularReport, FiftySecondRecordStartsANewPageWithItsHeader) {
   EXPECT_EQ(printed(), page1 + "\f" + header("N") + line(" 52") + "\f");
 }
 
-TEST_F(TabularReport, EscapeEndsThePrintAfterTheCurrentField) {
+TEST_F(TabularReport, EscapeEndsThePrintAfterTheCurrentLine) {
   fixture::define(0, "People", {{"A", 2}, {"B", 2}});
   fixture::addRecords(0, {{"a1", "b1"}, {"a2", "b2"}});
   listWholeIndex(0);
   box.backend().pushTypedAhead({27, 0});
   print::printTabularReport(0, fieldsNumbered({1, 2}));
-  EXPECT_EQ(printed(), header("A   B") + "a1\f\r\n");
+  EXPECT_EQ(printed(), header("A   B") + line("a1  b1") + "\f\r\n");
 }
 
-struct FailureCase {
-  int goodWrites;
-  const char* message;
-};
-
-class TabularFailure : public PrintTest, public ::testing::WithParamInterface<FailureCase> {};
-
-// Header: 6 texts and 6 line ends; each record one text and a line end, so
-// with 51 records a page the form feed is write 12 + 51 x 2 + 1.
-TEST_P(TabularFailure, ShowsTheMessageAndEndsThePrint) {
+// Header 24 bytes, each record "x" and a line end; 51 records a page, then
+// a form feed and the header again, where a failure says "Printer Not Ready".
+TEST_F(TabularReport, PrinterFailingAtAnyByteShowsTheMessageOfItsPart) {
   fixture::define(0, "People", {{"N", 3}});
   std::vector<std::vector<std::string>> rows(60, {"x"});
   fixture::addRecords(0, rows);
   listWholeIndex(0);
-  platform::setPrinterFailure(true, GetParam().goodWrites);
-  EXPECT_EQ(messageShownBy([] { print::printTabularReport(0, fieldsNumbered({1})); }),
-            GetParam().message);
-  platform::setPrinterFailure(false);
-  EXPECT_LT(count(printed(), "x\r\n"), 52);  // ended before page 2
+  const size_t pageBreak = 24 + 51 * 3;
+  expectFailureAtEveryByte([] { print::printTabularReport(0, fieldsNumbered({1})); },
+                           [&](size_t n) -> std::string {
+                             return n >= pageBreak && n < pageBreak + 1 + 24 ? "Printer Not Ready"
+                                                                             : "Printer not Ready";
+                           });
 }
-
-INSTANTIATE_TEST_SUITE_P(Writes, TabularFailure,
-                         ::testing::Values(FailureCase{0, "Printer not Ready"},
-                                           FailureCase{11, "Printer not Ready"},
-                                           FailureCase{12, "Printer not Ready"},
-                                           FailureCase{13, "Printer not Ready"},
-                                           FailureCase{12 + 102, "Printer Not Ready"},
-                                           FailureCase{12 + 102 + 3, "Printer Not Ready"}));
 
 }  // namespace
 }  // namespace filora::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -41,6 +42,26 @@ inline std::string messageShownBy(const std::function<void()>& print) {
     return shown;
   }
   return "(no message)";
+}
+
+// The printer fails after taking n bytes, for every n from 0 to the length
+// of the whole output, also in the middle of a block: the print stops with
+// messageAt(n), and the printer holds exactly the first n bytes of what a
+// print that goes through prints.
+inline void expectFailureAtEveryByte(const std::function<void()>& print,
+                                     const std::function<std::string(size_t)>& messageAt) {
+  platform::setPrinterFailure(false);
+  print();
+  const std::string whole = readFileBytes("LPT1");
+  ASSERT_FALSE(whole.empty());
+  for (size_t n = 0; n <= whole.size(); ++n) {
+    std::remove("LPT1");
+    platform::setPrinterFailureAfterBytes(static_cast<int64_t>(n));
+    const std::string shown = messageShownBy(print);
+    platform::setPrinterFailure(false);
+    EXPECT_EQ(shown, n < whole.size() ? messageAt(n) : "(no message)") << n << " bytes taken";
+    EXPECT_EQ(readFileBytes("LPT1"), whole.substr(0, n)) << n << " bytes taken";
+  }
 }
 
 inline int count(const std::string& text, const std::string& what) {
