@@ -49,6 +49,12 @@ void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, cons
   }
 }
 
+void addBlanks(PrintRun& run, size_t count, const char* message) {
+  if (count == 0) return;
+  addText(run, " ", message);
+  run.pending.append(count - 1, ' ');
+}
+
 void addFormFeed(PrintRun& run, const char* message) {
   addText(run, "\f", message);
 }
@@ -72,6 +78,7 @@ bool sendFullBlock(PrintRun& run) {
 bool openListedRecords(PrintRun& run) {
   if (!sendPending(run)) return false;
   store::requireOk(platform::openForReading(run.data.file));
+  run.ahead = readDataFileAhead(run.data.file, run.slot, listedCount());
   return true;
 }
 
@@ -89,7 +96,7 @@ void finishListedRecords(PrintRun& run) {
 
 bool readListedRecord(PrintRun& run, int j) {
   const int r = ws().displayList[static_cast<size_t>(std::clamp(j, 1, kMaxRecords))];
-  const int code = tryReadRecordFields(run.data.file, run.slot, r);
+  const int code = tryReadRecordFields(run.data.file, run.slot, r, run.ahead);
   if (code == platform::kIoOk) return true;
   if (!sendPending(run)) return false;
   store::requireOk(code);

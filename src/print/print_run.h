@@ -30,6 +30,7 @@ struct PrintRun {
   uint8_t pageLines = 0;  // lines on the current page
   store::ScopedRecordFile data;
   platform::PrintJob printer;  // closed when the run ends, however it ends
+  std::vector<uint8_t> ahead;  // the data file read ahead, or nothing
   std::string pending;         // output not sent yet
   // (first byte of pending, message): what a failure from there on shows.
   std::vector<std::pair<size_t, const char*>> messages;
@@ -44,6 +45,7 @@ void addText(PrintRun& run, std::string_view text, const char* message);
 // Each text followed by a line end.
 void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, const char* message);
 void addFormFeed(PrintRun& run, const char* message);
+void addBlanks(PrintRun& run, size_t count, const char* message);
 
 // Sends the pending output in one write. When the printer fails, the
 // message of the first byte it did not take is shown and the result is

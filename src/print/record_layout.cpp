@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "print/print_run.h"
 #include "store/store_file.h"
@@ -22,27 +24,55 @@ void addHeader(PrintRun& run, const char* message) {
   addLines(run, {"", "", ws().db[run.slot].fieldDefs[0].name(), run.listTitle, ""}, message);
 }
 
-// The label, or the indent of a continuation value, and the value in pieces.
-void addField(PrintRun& run, int field) {
-  const FieldDef& def = ws().db[run.slot].fieldDefs[field];
-  const bool continuation = isContinuationField(run.slot, field);
-  if (!continuation) {
-    const std::string name = def.name();
-    const size_t indent = static_cast<size_t>(std::max<int>(kLabelColumns - name.size(), 0));
-    addText(run, std::string(indent, ' ') + name + ": ", kNotReady);
-    if (def.valueColumn == kOwnLine) addLines(run, {""}, kNotReady);
-  } else if (def.valueColumn == kBesideLabel) {
-    addText(run, std::string(kBesideLabel - 1, ' '), kNotReady);
-  }
+// What a selected field prints around its value, worked out once a print:
+// the label (with a line end when the value starts on the next line), or
+// the indent of a continuation value; the value's width and first piece.
+struct FieldPrint {
+  int field = 0;
+  std::string lead;
+  size_t width = 0;
+  size_t firstPiece = kLineChars;
+};
 
-  std::string value = ws().db[run.slot].fieldValues[field];
-  value.resize(std::max<size_t>(def.width, value.size()), ' ');
+std::vector<FieldPrint> fieldPrints(FileSlot slot, const FieldSelection& selection) {
+  std::vector<FieldPrint> prints;
+  for (int i = 1; i <= store::definedFields(slot); ++i) {
+    if (!selection.print[i]) continue;
+    const FieldDef& def = ws().db[slot].fieldDefs[i];
+    FieldPrint f;
+    f.field = i;
+    if (!isContinuationField(slot, i)) {
+      const std::string name = def.name();
+      f.lead =
+          std::string(static_cast<size_t>(std::max<int>(kLabelColumns - name.size(), 0)), ' ') +
+          name + ": ";
+      if (def.valueColumn == kOwnLine) f.lead += "\r\n";
+    } else if (def.valueColumn == kBesideLabel) {
+      f.lead = std::string(kBesideLabel - 1, ' ');
+    }
+    f.width = def.width;
+    if (def.valueColumn == kBesideLabel) f.firstPiece = kFirstPieceBesideLabel;
+    prints.push_back(std::move(f));
+  }
+  return prints;
+}
+
+// The lead and the value, padded with blanks to the field's width, in
+// pieces of a line each.
+void addField(PrintRun& run, const FieldPrint& f) {
+  addText(run, f.lead, kNotReady);
+  const std::string& text = ws().db[run.slot].fieldValues[f.field];
+  const size_t length = std::max(f.width, text.size());
   size_t start = 0;
-  size_t piece = def.valueColumn == kBesideLabel ? kFirstPieceBesideLabel : kLineChars;
+  size_t piece = f.firstPiece;
   // At least one line, so that what is printed matches fieldLines().
-  for (int n = 0; n < kMostPieces && (start < value.size() || n == 0); ++n) {
-    addLines(run, {std::string_view(value).substr(std::min(start, value.size()), piece)},
-             kNotReady);
+  for (int n = 0; n < kMostPieces && (start < length || n == 0); ++n) {
+    const size_t end = std::min(start + piece, length);
+    if (start < text.size())
+      addText(run, std::string_view(text).substr(start, end - start), kNotReady);
+    if (end > std::max(start, text.size()))
+      addBlanks(run, end - std::max(start, text.size()), kNotReady);
+    addText(run, "\r\n", kNotReady);
     start += piece;
     piece = kLineChars;
   }
@@ -74,7 +104,8 @@ void printRecords(FileSlot slot, const std::string& listTitle, const FieldSelect
   run.pageLines = kHeaderLines;
   if (!openListedRecords(run)) return;
 
-  const std::string rule(79, '-');
+  const std::string rule = std::string(79, '-') + "\r\n";
+  const std::vector<FieldPrint> fields = fieldPrints(slot, selection);
   for (int j = 1; j <= listedCount(); ++j) {
     // A record is not split over two pages (unless it is longer than a page).
     if (run.pageLines + linesPerRecord > kPageEnd) {
@@ -83,9 +114,8 @@ void printRecords(FileSlot slot, const std::string& listTitle, const FieldSelect
       run.pageLines = kHeaderLines;
     }
     if (!readListedRecord(run, j)) return;
-    for (int i = 1; i <= store::definedFields(slot); ++i)
-      if (selection.print[i]) addField(run, i);
-    addLines(run, {rule}, kNotReady);
+    for (const FieldPrint& f : fields) addField(run, f);
+    addText(run, rule, kNotReady);
     run.pageLines = static_cast<uint8_t>(run.pageLines + linesPerRecord);
     if (!sendFullBlock(run) || cancelledByEscape(run)) return;
   }

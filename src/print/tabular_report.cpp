@@ -29,7 +29,8 @@ std::string headingLine(FileSlot slot, const std::vector<ReportColumn>& columns)
 }
 
 void addHeader(PrintRun& run, const std::vector<ReportColumn>& columns, const char* message) {
-  addLines(run, {"", "", ws().db[run.slot].fieldDefs[0].name(), "", headingLine(run.slot, columns), ""},
+  addLines(run,
+           {"", "", ws().db[run.slot].fieldDefs[0].name(), "", headingLine(run.slot, columns), ""},
            message);
 }
 

@@ -43,8 +43,9 @@ int recordNumberAt(FileSlot slot, int pos) {
 std::string readField(platform::RecordFile& data, FileSlot slot, int recordNumber, int field,
                       OnFailure onFailure) {
   const int width = ws().db[slot].fieldDefs[field].width;
-  check(platform::seekRecord(data, recordOffset(slot, recordNumber) + fieldSlice(slot, field).offset),
-        onFailure, slot);
+  check(
+      platform::seekRecord(data, recordOffset(slot, recordNumber) + fieldSlice(slot, field).offset),
+      onFailure, slot);
   std::vector<uint8_t> stored(static_cast<size_t>(width) + 1);
   int got = 0;
   check(platform::readSomeRecords(data, stored.data(), width + 1, got), onFailure, slot);

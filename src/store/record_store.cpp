@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,18 @@ std::vector<uint8_t> encodeRecord(FileSlot slot) {
 }
 
 // The inverse; a length byte larger than its field's width is cut to it.
-void decodeRecord(FileSlot slot, const std::vector<uint8_t>& bytes) {
+// `bytes` holds storedRecordBytes(slot) bytes.
+void decodeRecord(FileSlot slot, const uint8_t* bytes) {
   Workspace& w = ws();
   size_t at = 0;
   for (int i = 1; i <= definedFields(slot); ++i) {
     const size_t width = w.db[slot].fieldDefs[i].width;
     const size_t length = std::min<size_t>(bytes[at], width);
-    w.db[slot].fieldValues[i].assign(reinterpret_cast<const char*>(&bytes[at + 1]), length);
+    std::string& value = w.db[slot].fieldValues[i];
+    value.resize(length);
+    // memmove stays a call to the C library, whose copy is fast for short
+    // texts; an inlined copy of a bounded length is not.
+    std::memmove(value.data(), &bytes[at + 1], length);
     at += width + 1;
   }
 }
@@ -106,11 +112,43 @@ int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNum
   if (recordNumber < 1 || recordNumber > kMaxRecords) return platform::kIoReadError;
   int code = platform::seekRecord(data, recordOffset(slot, recordNumber));
   if (code != platform::kIoOk) return code;
-  std::vector<uint8_t> bytes(storedRecordBytes(slot));
+  // Kept from one read to the next: a print or a search reads every record.
+  static std::vector<uint8_t> bytes;
+  bytes.resize(storedRecordBytes(slot));
   // Fewer bytes than a whole record (a place beyond the end) is a failure.
   code = platform::readRecords(data, bytes.data(), static_cast<int>(bytes.size()));
-  if (code == platform::kIoOk) decodeRecord(slot, bytes);
+  if (code == platform::kIoOk) decodeRecord(slot, bytes.data());
   return code;
+}
+
+std::vector<uint8_t> readDataFileAhead(platform::RecordFile& data, FileSlot slot, int records) {
+  // The largest file of 1000 records of 23 fields of 255 characters.
+  constexpr int64_t kLargestDataFile = int64_t{kMaxRecords} * kMaxFields * 256;
+  int64_t size = 0;
+  if (platform::fileSizeRecords(data, size) != platform::kIoOk || size <= 0 ||
+      size > kLargestDataFile ||
+      int64_t{records} * static_cast<int64_t>(storedRecordBytes(slot)) * 2 < size ||
+      platform::seekRecord(data, 0) != platform::kIoOk)
+    return {};
+  std::vector<uint8_t> whole(static_cast<size_t>(size));
+  int got = 0;
+  if (platform::readSomeRecords(data, whole.data(), static_cast<int>(size), got) != platform::kIoOk)
+    return {};
+  whole.resize(static_cast<size_t>(got));
+  return whole;
+}
+
+int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber,
+                        const std::vector<uint8_t>& ahead) {
+  if (recordNumber >= 1 && recordNumber <= kMaxRecords) {
+    const int64_t at = recordOffset(slot, recordNumber);
+    if (at >= 0 &&
+        at + static_cast<int64_t>(storedRecordBytes(slot)) <= static_cast<int64_t>(ahead.size())) {
+      decodeRecord(slot, ahead.data() + at);
+      return platform::kIoOk;
+    }
+  }
+  return tryReadRecordFields(data, slot, recordNumber);
 }
 
 void loadRecord(FileSlot slot, int pos) {

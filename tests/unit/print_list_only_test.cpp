@@ -81,7 +81,8 @@ TEST_F(ListOnly, FailingFormFeedAtTheEndOrAfterEscapeShowsTheMessageAndGoesOn) {
   // form feed and the line end.
   const std::string full = firstHeader("[ All ]") + cities(1, 1) + "\f\r\n";
   const int formFeedAt = static_cast<int>(full.size()) - 3;
-  for (const Case c : {Case{formFeedAt, false}, Case{formFeedAt, true}, Case{formFeedAt + 1, true}}) {
+  for (const Case c :
+       {Case{formFeedAt, false}, Case{formFeedAt, true}, Case{formFeedAt + 1, true}}) {
     SCOPED_TRACE(testing::Message() << c.goodBytes << " bytes taken, escape " << c.escape);
     numberedRecords(1);
     for (bool answered : {false, true}) {

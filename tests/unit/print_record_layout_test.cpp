@@ -196,7 +196,8 @@ TEST_F(RecordLayout, RecordsBeforeAnUnreadableOneArePrintedBeforeTheProgramEnds)
   ws().displayList[3] = 9;  // beyond the end of file1.dat
   ws().displayCount = 3;
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { printAll(); }));
-  EXPECT_EQ(printed(), kHeader + line("               A: 1") + kRule + line("               A: 2") + kRule);
+  EXPECT_EQ(printed(),
+            kHeader + line("               A: 1") + kRule + line("               A: 2") + kRule);
 }
 
 }  // namespace

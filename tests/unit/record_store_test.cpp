@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "store/store_file.h"
 #include "support/fixtures.h"
 
 namespace filora {
@@ -334,6 +335,34 @@ TEST_F(StoreTest, LoadBeyondEndOfDataFileEndsThroughIoErrorExit) {
   fixture::addRecords(0, {{"Ann"}, {"Bob"}});
   fixture::setIndex(0, {1, 2, 3});  // record 3 was never stored
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { loadRecord(0, 3); }));
+}
+
+// A pass over most records reads the data file ahead in one read; a record
+// it does not hold whole (the file ends in it) is read on its own, and
+// fails as it would have. Both ways give the same fields.
+TEST_F(StoreTest, RecordsReadAheadAreTheRecordsReadOneByOne) {
+  fixture::addRecords(0, {{"Ann", "Oslo", "0150"}, {"Bob", "Rome", "00100"}, {"Cy", "", "9"}});
+  std::string bytes = readFileBytes("file1.dat");
+  writeFileBytes("file1.dat", bytes.substr(0, bytes.size() - 1));  // record 3 cut short
+  store::ScopedRecordFile data("file1.dat", 1);
+  ASSERT_EQ(platform::openForReading(data.file), platform::kIoOk);
+
+  EXPECT_TRUE(readDataFileAhead(data.file, 0, 1).empty());  // 38 of 113 bytes: not worth it
+  const std::vector<uint8_t> ahead = readDataFileAhead(data.file, 0, 3);
+  EXPECT_EQ(ahead.size(), bytes.size() - 1);
+  for (int r : {1, 2}) {
+    ASSERT_EQ(tryReadRecordFields(data.file, 0, r), platform::kIoOk);
+    const std::vector<std::string> alone(ws().db[0].fieldValues.begin() + 1,
+                                         ws().db[0].fieldValues.begin() + 4);
+    ws().db[0].fieldValues = {};
+    ASSERT_EQ(tryReadRecordFields(data.file, 0, r, ahead), platform::kIoOk);
+    EXPECT_EQ(std::vector<std::string>(ws().db[0].fieldValues.begin() + 1,
+                                       ws().db[0].fieldValues.begin() + 4),
+              alone);
+  }
+  EXPECT_EQ(ws().db[0].fieldValues[1], "Bob");
+  EXPECT_EQ(tryReadRecordFields(data.file, 0, 3, ahead), platform::kIoReadError);
+  EXPECT_EQ(tryReadRecordFields(data.file, 0, 1001, ahead), platform::kIoReadError);
 }
 
 TEST_F(StoreTest, LoadWithMissingDataFileCreatesItAndEndsThroughIoErrorExit) {
