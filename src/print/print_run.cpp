@@ -78,7 +78,7 @@ bool sendFullBlock(PrintRun& run) {
 bool openListedRecords(PrintRun& run) {
   if (!sendPending(run)) return false;
   store::requireOk(platform::openForReading(run.data.file));
-  run.ahead = readDataFileAhead(run.data.file, run.slot, listedCount());
+  store::requireOk(readDataFileAhead(run.data.file, run.slot, listedCount(), run.ahead));
   return true;
 }
 

@@ -93,14 +93,29 @@ FieldSlice fieldSlice(FileSlot slot, int field) {
   return slice;
 }
 
+namespace {
+
+// Bytes a key is read from: the length byte and at most 50 characters.
+int prefixBytes(const FieldSlice& slice) {
+  return std::clamp(slice.bytes, 1, kSortKeyChars + 1);
+}
+
+// The text of a field prefix as stored; a stored length that claims more
+// than was read counts only what was read.
+std::string_view prefixText(const uint8_t* stored, int bytes) {
+  const int length = std::min<int>(stored[0], bytes - 1);
+  return {reinterpret_cast<const char*>(stored + 1), static_cast<size_t>(length)};
+}
+
+}  // namespace
+
 std::string readFieldPrefix(platform::RecordFile& data, FileSlot slot, int recordNumber,
                             const FieldSlice& slice) {
   std::array<uint8_t, kSortKeyChars + 1> buffer{};
-  const int bytes = std::clamp(slice.bytes, 1, kSortKeyChars + 1);
+  const int bytes = prefixBytes(slice);
   store::requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber) + slice.offset));
   store::requireOk(platform::readRecords(data, buffer.data(), bytes));
-  const int length = std::min<int>(buffer[0], bytes - 1);
-  return {reinterpret_cast<const char*>(&buffer[1]), static_cast<size_t>(length)};
+  return std::string(prefixText(buffer.data(), bytes));
 }
 
 std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> entries, int field,
@@ -111,6 +126,8 @@ std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> ent
   const std::string name = pending ? pending->readableName(dataFileName(slot)) : dataFileName(slot);
   store::ScopedRecordFile data(name, 1);
   store::requireOk(platform::openForReading(data.file));
+  std::vector<uint8_t> ahead;
+  store::requireOk(readDataFileAhead(data.file, slot, static_cast<int>(entries.size()), ahead));
   std::string staged;
   for (uint16_t recordNumber : entries) {
     if (pending && recordNumber >= 1 && recordNumber <= kMaxRecords &&
@@ -118,6 +135,13 @@ std::vector<SortKey> buildFieldKeys(FileSlot slot, std::span<const uint16_t> ent
                              staged)) {
       const size_t length = std::min<size_t>(static_cast<uint8_t>(staged[0]), staged.size() - 1);
       keys.push_back(makeSortKey(std::string_view(staged).substr(1, length)));
+      continue;
+    }
+    // From the file read ahead where it holds the whole prefix.
+    const int64_t at = recordOffset(slot, recordNumber) + slice.offset;
+    if (recordNumber >= 1 && recordNumber <= kMaxRecords &&
+        at + prefixBytes(slice) <= static_cast<int64_t>(ahead.size())) {
+      keys.push_back(makeSortKey(prefixText(&ahead[static_cast<size_t>(at)], prefixBytes(slice))));
       continue;
     }
     keys.push_back(makeSortKey(readFieldPrefix(data.file, slot, recordNumber, slice)));

@@ -121,21 +121,23 @@ int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNum
   return code;
 }
 
-std::vector<uint8_t> readDataFileAhead(platform::RecordFile& data, FileSlot slot, int records) {
+int readDataFileAhead(platform::RecordFile& data, FileSlot slot, int records,
+                      std::vector<uint8_t>& ahead) {
   // The largest file of 1000 records of 23 fields of 255 characters.
   constexpr int64_t kLargestDataFile = int64_t{kMaxRecords} * kMaxFields * 256;
+  ahead.clear();
   int64_t size = 0;
-  if (platform::fileSizeRecords(data, size) != platform::kIoOk || size <= 0 ||
-      size > kLargestDataFile ||
-      int64_t{records} * static_cast<int64_t>(storedRecordBytes(slot)) * 2 < size ||
-      platform::seekRecord(data, 0) != platform::kIoOk)
-    return {};
-  std::vector<uint8_t> whole(static_cast<size_t>(size));
+  int code = platform::fileSizeRecords(data, size);
+  if (code != platform::kIoOk || size <= 0 || size > kLargestDataFile ||
+      int64_t{records} * static_cast<int64_t>(storedRecordBytes(slot)) * 2 < size)
+    return code;
+  code = platform::seekRecord(data, 0);
+  if (code != platform::kIoOk) return code;
+  ahead.resize(static_cast<size_t>(size));
   int got = 0;
-  if (platform::readSomeRecords(data, whole.data(), static_cast<int>(size), got) != platform::kIoOk)
-    return {};
-  whole.resize(static_cast<size_t>(got));
-  return whole;
+  code = platform::readSomeRecords(data, ahead.data(), static_cast<int>(size), got);
+  ahead.resize(code == platform::kIoOk ? static_cast<size_t>(got) : 0);
+  return code;
 }
 
 int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber,

@@ -29,11 +29,12 @@ void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumbe
 // ends: a failure is returned as the seam's result code (a number outside
 // 1..1000 as a read error) instead of ending in ioErrorExit.
 int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber);
-// For a pass over most records of the open data file (a print): the whole
-// file in one read when `records` of the slot's records make up at least
-// half of it, else nothing. A file that cannot be read whole at once gives
-// nothing too; the records are then read one by one, as without it.
-std::vector<uint8_t> readDataFileAhead(platform::RecordFile& data, FileSlot slot, int records);
+// For a pass over most records of the open data file (a sort, a print):
+// `ahead` becomes the whole file, read in one read, when `records` of the
+// slot's records make up at least half of it; else it stays empty. Returns
+// the seam's result code: a failed read is a failure like any other.
+int readDataFileAhead(platform::RecordFile& data, FileSlot slot, int records,
+                      std::vector<uint8_t>& ahead);
 // tryReadRecordFields, taking the record from `ahead` when it holds it whole.
 int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber,
                         const std::vector<uint8_t>& ahead);

@@ -200,5 +200,16 @@ TEST_F(RecordLayout, RecordsBeforeAnUnreadableOneArePrintedBeforeTheProgramEnds)
             kHeader + line("               A: 1") + kRule + line("               A: 2") + kRule);
 }
 
+// The data file is read ahead in one read; that read failing is a failure
+// like any other: the header is on the printer, the program ends.
+TEST_F(RecordLayout, FailingReadOfTheDataFileEndsThroughTheIoErrorExitAfterTheHeader) {
+  fixture::define(0, "People", {{"A", 1}});
+  fixture::addRecords(0, {{"1"}, {"2"}});
+  listWholeIndex(0);
+  platform::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError});
+  EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { printAll(); }));
+  EXPECT_EQ(printed(), kHeader);
+}
+
 }  // namespace
 }  // namespace filora::test

@@ -347,8 +347,10 @@ TEST_F(StoreTest, RecordsReadAheadAreTheRecordsReadOneByOne) {
   store::ScopedRecordFile data("file1.dat", 1);
   ASSERT_EQ(platform::openForReading(data.file), platform::kIoOk);
 
-  EXPECT_TRUE(readDataFileAhead(data.file, 0, 1).empty());  // 38 of 113 bytes: not worth it
-  const std::vector<uint8_t> ahead = readDataFileAhead(data.file, 0, 3);
+  std::vector<uint8_t> ahead;
+  ASSERT_EQ(readDataFileAhead(data.file, 0, 1, ahead), platform::kIoOk);
+  EXPECT_TRUE(ahead.empty());  // 38 of 113 bytes: not worth it
+  ASSERT_EQ(readDataFileAhead(data.file, 0, 3, ahead), platform::kIoOk);
   EXPECT_EQ(ahead.size(), bytes.size() - 1);
   for (int r : {1, 2}) {
     ASSERT_EQ(tryReadRecordFields(data.file, 0, r), platform::kIoOk);
