@@ -95,6 +95,31 @@ TEST_F(Printer, FifoWithoutReaderFailsAtOnceAndWorksOnceSomeoneReads) {
   EXPECT_EQ(received, "page\r\n");
 }
 
+// A spooler that quits in the middle of a large block: the write fails, and
+// what it says went out is at least what the spooler read, in order.
+TEST_F(Printer, BlockThatTheReaderStopsTakingFailsAndTellsHowFarItWent) {
+  ASSERT_EQ(::mkfifo("LPT1", 0600), 0);
+  std::string block;
+  for (int i = 0; block.size() < (1u << 20); ++i) block += std::to_string(i) + "\r\n";
+  const int reader = ::open("LPT1", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETFL, 0);  // from now on the reader waits for bytes
+  std::string received;
+  std::thread spooler([&] {
+    char buf[4096];
+    ssize_t n;
+    while (received.size() < 100000 && (n = ::read(reader, buf, sizeof buf)) > 0)
+      received.append(buf, static_cast<size_t>(n));
+    ::close(reader);
+  });
+  size_t written = 0;
+  EXPECT_NE(platform::printerWrite(block, written), 0);
+  spooler.join();
+  EXPECT_GE(written, received.size());
+  EXPECT_LT(written, block.size());
+  EXPECT_EQ(received, block.substr(0, received.size()));
+}
+
 TEST_F(Printer, ForcedFailureForTests) {
   platform::setPrinterFailure(true, 1);
   EXPECT_EQ(platform::printerWrite("a"), 0);
