@@ -37,35 +37,39 @@ void report(const char* message) {
   readYes();
 }
 
-// The failure message of the step that failed, or nullptr when all was printed.
+// The failure message of the step that failed, or nullptr when all was
+// printed. The output goes out in large blocks, each byte with the message
+// its own write would have given (the empty lines after a page report the
+// file), and everything gathered is sent before a failed read is reported.
 const char* printManual(const std::string& manualPath) {
   platform::TextFile manual;
   if (platform::openTextForReading(manual, manualPath) != platform::kIoOk) return kFileFailure;
+  platform::PrinterOutput out;
+  const auto endWith = [&](const char* failure) {
+    platform::closeText(manual);
+    const char* unsent = out.send();
+    return unsent ? unsent : failure;
+  };
   int pageLines = 0;
   std::string line;
   while (!platform::textAtEnd(manual)) {
     if (pageLines == kTextLinesPerPage) {
-      for (int i = 0; i < kEmptyLinesAfterPage; ++i)
-        if (platform::printerLineEnd() != 0) {
-          platform::closeText(manual);
-          return kFileFailure;
-        }
+      for (int i = 0; i < kEmptyLinesAfterPage; ++i) out.add("\r\n", kFileFailure);
       pageLines = 0;
     }
-    if (platform::readTextLine(manual, line) != platform::kIoOk) {
-      platform::closeText(manual);
-      return kFileFailure;
-    }
-    if (platform::printerWrite(line) != 0 || platform::printerLineEnd() != 0) {
-      platform::closeText(manual);
-      return kPrinterFailure;
+    if (platform::readTextLine(manual, line) != platform::kIoOk) return endWith(kFileFailure);
+    out.add(line, kPrinterFailure);
+    out.add("\r\n", kPrinterFailure);
+    if (out.size() >= platform::PrinterOutput::kBlockBytes) {
+      if (const char* failure = out.send()) return endWith(failure);
     }
     ++pageLines;
   }
+  if (const char* failure = out.send()) return endWith(failure);
   if (platform::closeText(manual) != platform::kIoOk) return kFileFailure;
   // Writes go straight to the device, so a successful write is flushed.
-  if (platform::printerFormFeed() != 0) return kPrinterFailure;
-  return nullptr;
+  out.add("\f", kPrinterFailure);
+  return out.send();
 }
 
 }  // namespace

@@ -84,6 +84,22 @@ int printerWrite(std::string_view bytes, size_t& written) {
   return code != 0 || taken < bytes.size() ? kPrinterFailure : 0;
 }
 
+const char* PrinterOutput::send() {
+  if (pending_.empty()) return nullptr;
+  size_t written = 0;
+  const char* failure = nullptr;
+  if (printerWrite(pending_, written) != 0) {
+    failure = failures_.front().second;
+    for (const auto& [from, what] : failures_) {
+      if (from > written) break;
+      failure = what;
+    }
+  }
+  pending_.clear();
+  failures_.clear();
+  return failure;
+}
+
 int printerLineEnd() {
   return printerWrite("\r\n");
 }

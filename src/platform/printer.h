@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +34,36 @@ int printerWrite(std::string_view bytes);
 int printerWrite(std::string_view bytes, size_t& written);
 int printerLineEnd();  // carriage return, line feed
 int printerFormFeed();
+
+// Output gathered in memory and sent to the printer in large blocks. Each
+// byte carries what a printer failure there means to the caller (a message,
+// say), so a block that fails half-way is reported as the piece the
+// printer did not take, as if each piece had been written on its own.
+class PrinterOutput {
+ public:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
+  void add(std::string_view text, const char* failure) {
+    if (text.empty()) return;
+    if (failures_.empty() || failures_.back().second != failure)
+      failures_.emplace_back(pending_.size(), failure);
+    pending_.append(text);
+  }
+  void addBlanks(size_t count, const char* failure) {
+    if (count == 0) return;
+    add(" ", failure);
+    pending_.append(count - 1, ' ');
+  }
+  size_t size() const { return pending_.size(); }
+  // Writes what was gathered. nullptr when all of it went out; else the
+  // failure of the first byte the printer did not take. Either way nothing
+  // is left to send.
+  const char* send();
+
+ private:
+  std::string pending_;
+  std::vector<std::pair<size_t, const char*>> failures_;  // from this byte on
+};
 
 // Test control: make printer writes fail (after `skip` successful writes).
 void setPrinterFailure(bool fail, int skip = 0);

@@ -10,36 +10,12 @@
 #include "store/record_store.h"
 
 namespace filora::print {
-namespace {
-
-// Output is sent in blocks of about this size: a few system calls for a
-// whole print, and memory that stays small.
-constexpr size_t kBlockBytes = 64 * 1024;
-
-// The message a failure at byte `at` of the pending output shows.
-const char* messageAt(const PrintRun& run, size_t at) {
-  const char* message = kNotReady;
-  for (const auto& [from, text] : run.messages) {
-    if (from > at) break;
-    message = text;
-  }
-  return message;
-}
-
-}  // namespace
 
 PrintRun::PrintRun(FileSlot s, std::string title)
     : slot(s), listTitle(std::move(title)), data(dataFileName(s), 1) {}
 
 int listedCount() {
   return std::clamp(ws().displayCount, 0, kMaxRecords);
-}
-
-void addText(PrintRun& run, std::string_view text, const char* message) {
-  if (text.empty()) return;
-  if (run.messages.empty() || run.messages.back().second != message)
-    run.messages.emplace_back(run.pending.size(), message);
-  run.pending += text;
 }
 
 void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, const char* message) {
@@ -49,30 +25,19 @@ void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, cons
   }
 }
 
-void addBlanks(PrintRun& run, size_t count, const char* message) {
-  if (count == 0) return;
-  addText(run, " ", message);
-  run.pending.append(count - 1, ' ');
-}
-
 void addFormFeed(PrintRun& run, const char* message) {
   addText(run, "\f", message);
 }
 
 bool sendPending(PrintRun& run) {
-  if (run.pending.empty()) return true;
-  size_t written = 0;
-  const int code = platform::printerWrite(run.pending, written);
-  const char* message = code == 0 ? nullptr : messageAt(run, written);
-  run.pending.clear();
-  run.messages.clear();
+  const char* message = run.out.send();
   if (!message) return true;
   showMessage(message);
   return false;
 }
 
 bool sendFullBlock(PrintRun& run) {
-  return run.pending.size() < kBlockBytes || sendPending(run);
+  return run.out.size() < platform::PrinterOutput::kBlockBytes || sendPending(run);
 }
 
 bool openListedRecords(PrintRun& run) {

@@ -29,11 +29,9 @@ struct PrintRun {
   std::string listTitle;
   uint8_t pageLines = 0;  // lines on the current page
   store::ScopedRecordFile data;
-  platform::PrintJob printer;  // closed when the run ends, however it ends
-  std::vector<uint8_t> ahead;  // the data file read ahead, or nothing
-  std::string pending;         // output not sent yet
-  // (first byte of pending, message): what a failure from there on shows.
-  std::vector<std::pair<size_t, const char*>> messages;
+  platform::PrintJob printer;   // closed when the run ends, however it ends
+  std::vector<uint8_t> ahead;   // the data file read ahead, or nothing
+  platform::PrinterOutput out;  // output not sent yet, with its messages
 };
 
 // Entries of displayList that a print goes through.
@@ -41,11 +39,15 @@ int listedCount();
 
 // Output for the printer, kept until it is sent. `message` is what a printer
 // failure within these bytes shows.
-void addText(PrintRun& run, std::string_view text, const char* message);
+inline void addText(PrintRun& run, std::string_view text, const char* message) {
+  run.out.add(text, message);
+}
 // Each text followed by a line end.
 void addLines(PrintRun& run, std::initializer_list<std::string_view> lines, const char* message);
 void addFormFeed(PrintRun& run, const char* message);
-void addBlanks(PrintRun& run, size_t count, const char* message);
+inline void addBlanks(PrintRun& run, size_t count, const char* message) {
+  run.out.addBlanks(count, message);
+}
 
 // Sends the pending output in one write. When the printer fails, the
 // message of the first byte it did not take is shown and the result is

@@ -121,17 +121,17 @@ TEST_F(Docprint, MissingManualAsksForAKeyAndPrintsNothing) {
 
 struct FailureCase {
   const char* name;
-  int goodWrites;
   std::string message;
-  std::string printed;
+  std::string printed;  // what the printer takes before it fails
 };
 
 class DocprintFailure : public Docprint, public ::testing::WithParamInterface<FailureCase> {};
 
-// Each text line is two writes (text, line end); the empty lines one each.
+// The printer fails right after the bytes it took, wherever that falls in a
+// block: the message is the one of the piece that failed.
 TEST_P(DocprintFailure, ReportsTheStepThatFailed) {
   writeFileBytes("filora.doc", manualOf(61));
-  platform::setPrinterFailure(true, GetParam().goodWrites);
+  platform::setPrinterFailureAfterBytes(static_cast<int64_t>(GetParam().printed.size()));
   EXPECT_EQ(run({kYes, {'x', 0}}), 1);
   EXPECT_EQ(screenRow(3), GetParam().message);
   EXPECT_EQ(screenRow(4), "press any key...");
@@ -140,14 +140,15 @@ TEST_P(DocprintFailure, ReportsTheStepThatFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Writes, DocprintFailure,
-    ::testing::Values(FailureCase{"FirstLine", 0, "Printer not ready", ""},
-                      FailureCase{"FirstLineEnd", 1, "Printer not ready", "line 1"},
-                      FailureCase{"EmptyLineAfterPage", 120 + 3, "Unable to access file",
+    Bytes, DocprintFailure,
+    ::testing::Values(FailureCase{"FirstLine", "Printer not ready", ""},
+                      FailureCase{"InTheFirstLine", "Printer not ready", "lin"},
+                      FailureCase{"FirstLineEnd", "Printer not ready", "line 1"},
+                      FailureCase{"EmptyLineAfterPage", "Unable to access file",
                                   printedLines(1, 60) + "\r\n\r\n\r\n"},
-                      FailureCase{"LineAfterPage", 126, "Printer not ready",
+                      FailureCase{"LineAfterPage", "Printer not ready",
                                   printedLines(1, 60) + kSixEmpty},
-                      FailureCase{"FormFeed", 128, "Printer not ready",
+                      FailureCase{"FormFeed", "Printer not ready",
                                   printedLines(1, 60) + kSixEmpty + "line 61\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
