@@ -101,7 +101,7 @@ struct TerminalBackend::Impl {
   bool shownValid = false;
   int cursorCol = 1, cursorRow = 1;
   bool cursorVisible = true;
-  int cursorState = -1;  // what curs_set was last told
+  int cursorState = -1;  // what the terminal was last told (-1: unknown)
 
   std::string input;                      // bytes read but not yet a whole key
   int escapeWait = kDefaultEscapeWaitMs;  // ESCDELAY: how long a sequence waits for its next byte
@@ -201,6 +201,7 @@ struct TerminalBackend::Impl {
     leaveok(stdscr, FALSE);
     setUpColors();
     buildGlyphs();
+    settleOutput();
     resizePending = 0;
     continuePending = 0;
     suspendPending = 0;
@@ -209,6 +210,16 @@ struct TerminalBackend::Impl {
     setAbruptEndRestore(STDOUT_FILENO, haveShellSettings ? &shellSettings : nullptr,
                         sizeof shellSettings, leavingBytes());
     checkSize();
+  }
+
+  // Until curses has once left the screen and come back, it sends its
+  // output at every cursor move, so one update reached the terminal in dozens
+  // of writes. Leaving and coming back before anything is drawn (the screen
+  // is blank either way) puts it in its running state: from then on an update
+  // leaves in one write when it is finished.
+  void settleOutput() {
+    endwin();
+    doupdate();
   }
 
   // What gives the shell its screen back: plain attributes, a visible
@@ -273,21 +284,26 @@ struct TerminalBackend::Impl {
     }
     shown = cells;
     shownValid = true;
-    int state = cursorVisible ? 1 : 0;
-    if (state != cursorState) {
-      curs_set(state);
-      cursorState = state;
-    }
+    showCursor(cursorVisible);
     int col = cursorCol < 1 ? 1 : (cursorCol > kScreenCols ? kScreenCols : cursorCol);
     int row = cursorRow < 1 ? 1 : (cursorRow > kScreenRows ? kScreenRows : cursorRow);
     move(row - 1, col - 1);
     refresh();
   }
 
+  // Shows or hides the cursor within the update that follows: curs_set()
+  // would send its bytes at once, apart from the update.
+  void showCursor(bool visible) {
+    int state = visible ? 1 : 0;
+    if (state == cursorState) return;
+    const char* cap = tigetstr(visible ? "cnorm" : "civis");
+    if (cap != nullptr && cap != reinterpret_cast<const char*>(-1)) putp(cap);
+    cursorState = state;
+  }
+
   void showEnlargeRequest() {
     erase();
-    curs_set(0);
-    cursorState = 0;
+    showCursor(false);
     attrset(A_NORMAL);
     mvaddstr(0, 0, kEnlargeMessage);  // wraps at a narrow edge
     refresh();
@@ -332,6 +348,7 @@ struct TerminalBackend::Impl {
   // only where a shell can resume us (the kernel drops it in an orphaned
   // process group), so Ctrl-Z never leaves the program frozen for good.
   void suspend() {
+    curs_set(1);  // the shell gets its cursor back
     endwin();
     struct sigaction dfl {
     }, ours{};
