@@ -1,7 +1,9 @@
 // Bytes and write() calls that filora sends to the terminal per key, beside
 // the floor: the cells that differ between the screen before and after.
 //
-//   filora_term_bench [--filora PATH] [--term TERM] DATA_DIR
+//   filora_term_bench [--filora PATH] [--term TERM] [--show] DATA_DIR
+//
+// --show also prints the bytes of every action.
 //
 // DATA_DIR holds a database in slot 1 with more than 20 records; it is copied
 // to a scratch directory twice and never changed. The same keys are played
@@ -243,6 +245,7 @@ bool waitingForKey(pid_t pid) {
 struct Output {
   long bytes = 0;
   long reads = 0;
+  std::string text;  // kept for --show
 };
 
 // Reads what the program sends until it has been silent for a while and
@@ -260,6 +263,7 @@ bool settle(int master, pid_t pid, Output& out) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return false;
       out.bytes += n;
+      out.text.append(buf, static_cast<size_t>(n));
       out.reads += 1;
       last = Clock::now();
       continue;
@@ -326,6 +330,22 @@ std::string scratchCopy(const std::string& from) {
   return templ;
 }
 
+// The bytes with control characters made visible.
+std::string escaped(const std::string& bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == 27)
+      s += "\\E";
+    else if (c < 32 || c == 127) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      s += b;
+    } else
+      s += static_cast<char>(c);
+  }
+  return s;
+}
+
 fs::path besideThisProgram(const char* name) {
   return fs::read_symlink("/proc/self/exe").parent_path() / name;
 }
@@ -336,10 +356,13 @@ int main(int argc, char** argv) {
   std::string filora = besideThisProgram("filora").string();
   std::string term = "xterm-256color";
   std::string data;
+  bool show = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--filora" && i + 1 < argc)
       filora = argv[++i];
+    else if (a == "--show")
+      show = true;
     else if (a == "--term" && i + 1 < argc)
       term = argv[++i];
     else if (data.empty() && a[0] != '-')
@@ -348,7 +371,7 @@ int main(int argc, char** argv) {
       data.clear(), i = argc;
   }
   if (data.empty() || !fs::is_directory(data)) {
-    std::fprintf(stderr, "usage: %s [--filora PATH] [--term TERM] DATA_DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--filora PATH] [--term TERM] [--show] DATA_DIR\n", argv[0]);
     return 2;
   }
   try {
@@ -371,6 +394,10 @@ int main(int argc, char** argv) {
                   measured[i].writes, floor,
                   floor > 0 ? static_cast<double>(measured[i].out.bytes) / floor : 0.0);
     }
+    if (show)
+      for (size_t i = 0; i <= acts.size(); ++i)
+        std::printf("\n%s:\n%s\n", i == 0 ? "start" : acts[i - 1].name,
+                    escaped(measured[i].out.text).c_str());
     std::printf("\nTERM=%s, 80x25; write() calls from /proc/PID/io syscw.\n", term.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "filora_term_bench: %s\n", e.what());
