@@ -4,6 +4,7 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -28,6 +29,10 @@
 #include "platform/program_exit.h"
 #include "platform/terminal_check.h"
 #include "platform/termination.h"
+
+// Appends one byte to the library's buffer for the terminal, which an update
+// sends in one write at its end (exported by ncurses since 5.8, not declared).
+extern "C" int _nc_outch_sp(SCREEN*, int) __attribute__((weak));
 
 namespace platform {
 namespace {
@@ -305,12 +310,17 @@ struct TerminalBackend::Impl {
   }
 
   // Shows or hides the cursor within the update that follows: curs_set()
-  // would send its bytes at once, apart from the update.
+  // sends its bytes at once, in a write of their own. The library's output
+  // routine is what it uses itself for every update; a library without it
+  // gets curs_set().
   void showCursor(bool visible) {
     int state = visible ? 1 : 0;
     if (state == cursorState) return;
     const char* cap = tigetstr(visible ? "cnorm" : "civis");
-    if (cap != nullptr && cap != reinterpret_cast<const char*>(-1)) putp(cap);
+    if (_nc_outch_sp != nullptr && cap != nullptr && cap != reinterpret_cast<const char*>(-1))
+      tputs_sp(screen, cap, 1, _nc_outch_sp);
+    else
+      curs_set(state);
     cursorState = state;
   }
 
