@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +79,10 @@ const std::array<SignalSetting, 4> kSignals = {
     {{SIGPIPE, SIG_IGN}, {SIGWINCH, onResize}, {SIGCONT, onContinue}, {SIGTSTP, onSuspend}}};
 
 constexpr uint8_t kCtrlZ = 26;
+// The screen size that gives curses an output buffer (30 kB) larger than any
+// update of the 80x25 screen: every cell a 3-byte glyph after its own colours.
+constexpr int kRoomyRows = 120;
+constexpr int kRoomyCols = 250;
 constexpr const char* kEnlargeMessage = "Please enlarge the terminal to 80x25";
 
 // PC colour numbers in the terminal's (ANSI) order.
@@ -200,7 +206,7 @@ struct TerminalBackend::Impl {
     installSignals();
     struct termios shellSettings {};
     const bool haveShellSettings = tcgetattr(STDOUT_FILENO, &shellSettings) == 0;
-    screen = newterm(nullptr, stdout, stdin);
+    screen = newTermWithRoomyOutput();
     if (screen == nullptr) {
       restoreSignals();
       closeWakePipe();
@@ -228,6 +234,42 @@ struct TerminalBackend::Impl {
     setAbruptEndRestore(STDOUT_FILENO, haveShellSettings ? &shellSettings : nullptr,
                         sizeof shellSettings, leavingBytes());
     checkSize();
+  }
+
+  // curses sizes its output buffer from the screen it starts on, (rows + 2)
+  // x (columns + 6) bytes (2322 for 80x25), and sends an update that does not
+  // fit in several writes; a whole form of long values in colour does not.
+  // Started as a screen of kRoomyRows x kRoomyCols (LINES and COLUMNS, as the
+  // user could set them, for newterm() alone) and then given its real size,
+  // it holds every update of the 80x25 screen.
+  static SCREEN* newTermWithRoomyOutput() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
+      return newterm(nullptr, stdout, stdin);
+    auto saved = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto putBack = [](const char* name, const std::optional<std::string>& v) {
+      if (v)
+        setenv(name, v->c_str(), 1);
+      else
+        unsetenv(name);
+    };
+    const std::optional<std::string> userRows = saved("LINES"), userCols = saved("COLUMNS");
+    setenv("LINES", std::to_string(std::max<int>(ws.ws_row, kRoomyRows)).c_str(), 1);
+    setenv("COLUMNS", std::to_string(std::max<int>(ws.ws_col, kRoomyCols)).c_str(), 1);
+    SCREEN* s = newterm(nullptr, stdout, stdin);
+    putBack("LINES", userRows);
+    putBack("COLUMNS", userCols);
+    if (s != nullptr) {
+      int rows = ws.ws_row, cols = ws.ws_col;
+      // What the user's own LINES and COLUMNS said goes on counting.
+      if (userRows && std::atoi(userRows->c_str()) > 0) rows = std::atoi(userRows->c_str());
+      if (userCols && std::atoi(userCols->c_str()) > 0) cols = std::atoi(userCols->c_str());
+      resizeterm(rows, cols);
+    }
+    return s;
   }
 
   // Until curses has once left the screen and come back, it sends its
