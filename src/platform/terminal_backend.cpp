@@ -296,7 +296,7 @@ struct TerminalBackend::Impl {
   void stop() {
     if (screen == nullptr) return;
     clearAbruptEndRestore();
-    curs_set(1);
+    showCursor(true);  // sent by endwin()
     endwin();
     delscreen(screen);
     screen = nullptr;
@@ -354,7 +354,9 @@ struct TerminalBackend::Impl {
   // Shows or hides the cursor within the update that follows: curs_set()
   // sends its bytes at once, in a write of their own. The library's output
   // routine is what it uses itself for every update; a library without it
-  // gets curs_set().
+  // gets curs_set(). Never told by curs_set(), the library leaves the cursor
+  // alone when it leaves the screen and comes back; it is shown before every
+  // endwin() and set again by the first update after.
   void showCursor(bool visible) {
     int state = visible ? 1 : 0;
     if (state == cursorState) return;
@@ -413,7 +415,7 @@ struct TerminalBackend::Impl {
   // only where a shell can resume us (the kernel drops it in an orphaned
   // process group), so Ctrl-Z never leaves the program frozen for good.
   void suspend() {
-    curs_set(1);  // the shell gets its cursor back
+    showCursor(true);  // the shell gets its cursor back (endwin() sends it)
     endwin();
     struct sigaction dfl {
     }, ours{};
