@@ -105,7 +105,6 @@ struct TerminalBackend::Impl {
   bool mono = false;
   bool sixteenColors = false;
   bool tooSmall = false;
-  short plainPair = 0;  // light grey on black, or 0 when that is the terminal's plain state
   std::array<wchar_t, 256> glyph{};
 
   std::array<uint8_t, kCellBytes> cells{};  // as the console last gave them
@@ -175,18 +174,6 @@ struct TerminalBackend::Impl {
         short f = static_cast<short>(kAnsiColor[fg & 7] + (fg >= 8 ? 8 : 0));
         init_pair(static_cast<short>(pair), f, kAnsiColor[bg]);
       }
-    // Every cell is drawn in a pair of its own and whatever lies outside the
-    // 80x25 screen in light grey on black, so the terminal's own colours never
-    // show. Letting curses take them as its plain state spares the colour
-    // reset it sends after every update (18 bytes a key).
-    const short lightGreyOnBlack = static_cast<short>(1 + 7);
-    if (lightGreyOnBlack < COLOR_PAIRS && use_default_colors() == OK) {
-      plainPair = lightGreyOnBlack;
-      wchar_t blank[2] = {L' ', L'\0'};
-      cchar_t cc;
-      setcchar(&cc, blank, A_NORMAL, plainPair, nullptr);
-      bkgrndset(&cc);
-    }
   }
 
   void start() {
@@ -326,7 +313,7 @@ struct TerminalBackend::Impl {
       pair = static_cast<short>(1 + bg * 8 + (fg & 7));
       if (fg & 8) a |= A_BOLD;
     }
-    if (pair >= COLOR_PAIRS) pair = plainPair;
+    if (pair >= COLOR_PAIRS) pair = 0;
     wchar_t text[2] = {wc, L'\0'};
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);
