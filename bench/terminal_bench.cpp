@@ -16,9 +16,11 @@
 //     the cell memory and the cursor at each key wait: the floor of a key is
 //     computed from the screen before and after it.
 //
-// The floor, in bytes, sends each changed cell once, in row order (a blank
-// cell has changed only when its background has: its foreground and blink
-// do not show):
+// The floor, in bytes, sends each changed cell once, in row order. It is
+// given twice: for the cells that differ in character or attribute (what the
+// program must send to keep every attribute as the screen has it), and for
+// the cells that look different (a blank whose foreground alone changed looks
+// the same, and its foreground and blink count for nothing):
 //   - the cell's glyph in UTF-8 (code page 437 to Unicode);
 //   - before a cell that is not where the cursor stands, the cheapest of an
 //     absolute move ESC[r;cH, a column move ESC[cG or a forward move ESC[nC
@@ -151,15 +153,6 @@ int moveCost(int c0, int r0, int c1, int r1, int gap) {
   return best;
 }
 
-bool blankGlyph(uint8_t ch) {
-  return ch == 0 || ch == ' ' || ch == 255;
-}
-
-// What a cell looks like: a blank shows only its background.
-uint16_t look(uint8_t ch, uint8_t attr) {
-  return blankGlyph(ch) ? static_cast<uint16_t>(0x100 | (attr & 0x70)) : static_cast<uint16_t>(ch << 8 | attr);
-}
-
 // `blank`: the foreground and blink of the cell do not show.
 int sgrCost(int from, int to, bool blank) {
   int parts = 0, chars = 0;
@@ -173,7 +166,14 @@ int sgrCost(int from, int to, bool blank) {
   return parts == 0 ? 0 : 2 + chars + (parts - 1) + 1;
 }
 
-int floorBytes(const Frame& a, const Frame& b) {
+// `byLook`: a blank cell counts as changed only when its background has
+// (its foreground and blink do not show); otherwise every byte of a cell counts.
+int floorBytes(const Frame& a, const Frame& b, bool byLook) {
+  auto blankGlyph = [byLook](uint8_t ch) { return byLook && (ch == 0 || ch == ' ' || ch == 255); };
+  auto look = [&](uint8_t ch, uint8_t attr) {
+    return blankGlyph(ch) ? static_cast<uint16_t>(0x100 | (attr & 0x70))
+                          : static_cast<uint16_t>(ch << 8 | attr);
+  };
   int bytes = 0;
   int col = a.col, row = a.row, attr = -1;
   for (int i = 0; i < platform::kCellBytes / 2; ++i) {
@@ -383,16 +383,21 @@ int main(int argc, char** argv) {
     std::vector<Action> acts = actions();
     if (frames.size() < acts.size() + 1 || measured.size() < acts.size() + 1)
       throw std::runtime_error("the program did not wait for every key");
-    std::printf("| action | bytes | write() calls | changed-cells floor (bytes) | ratio |\n");
-    std::printf("|---|---:|---:|---:|---:|\n");
+    std::printf(
+        "| action | bytes | write() calls | floor: cells that differ | ratio | floor: cells that "
+        "look different | ratio |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     Frame blank;
     for (int y = 0; y < platform::kCellBytes; y += 2) blank.cells[y] = ' ', blank.cells[y + 1] = 7;
     for (size_t i = 0; i <= acts.size(); ++i) {
       const char* name = i == 0 ? "start (opening menu)" : acts[i - 1].name;
-      int floor = floorBytes(i == 0 ? blank : frames[i - 1], frames[i]);
-      std::printf("| %s | %ld | %ld | %d | %.2f |\n", name, measured[i].out.bytes,
-                  measured[i].writes, floor,
-                  floor > 0 ? static_cast<double>(measured[i].out.bytes) / floor : 0.0);
+      const Frame& before = i == 0 ? blank : frames[i - 1];
+      int differ = floorBytes(before, frames[i], false), looks = floorBytes(before, frames[i], true);
+      auto ratio = [&](int floor) {
+        return floor > 0 ? static_cast<double>(measured[i].out.bytes) / floor : 0.0;
+      };
+      std::printf("| %s | %ld | %ld | %d | %.2f | %d | %.2f |\n", name, measured[i].out.bytes,
+                  measured[i].writes, differ, ratio(differ), looks, ratio(looks));
     }
     if (show)
       for (size_t i = 0; i <= acts.size(); ++i)

@@ -261,12 +261,11 @@ struct TerminalBackend::Impl {
 
   // Until curses has once left the screen and come back, it sends its
   // output at every cursor move, so one update reached the terminal in dozens
-  // of writes. Leaving and coming back before anything is drawn (the screen
-  // is blank either way) puts it in its running state: from then on an update
-  // leaves in one write when it is finished.
+  // of writes. Leaving before anything is drawn makes the first update the
+  // coming back (which clears the screen, as a first update does anyway):
+  // from then on an update leaves in one write when it is finished.
   void settleOutput() {
     endwin();
-    doupdate();
   }
 
   // What gives the shell its screen back: plain attributes, a visible
