@@ -73,5 +73,31 @@ TEST_F(FiloraInTmux, QuitFromTheMenuEndsTheProgram) {
   expectEndedCleanly();
 }
 
+// The menus hide the cursor; the shell has it whenever filora is away:
+// stopped with Ctrl-Z, and after the end that follows fg.
+TEST_F(FiloraInTmux, CursorIsTheProgramsAndTheShellGetsItBack) {
+  EXPECT_FALSE(tmux_->cursorShown());
+  tmux_->keys({"C-z"});
+  ASSERT_TRUE(tmux_->waitForText("Stopped")) << tmux_->screenText();
+  EXPECT_TRUE(tmux_->cursorShown());
+  tmux_->type("fg");
+  tmux_->keys({"Enter"});
+  ASSERT_TRUE(tmux_->waitFor(openingMenuShown)) << tmux_->screenText();
+  EXPECT_FALSE(tmux_->cursorShown());
+  tmux_->keys({"Escape"});
+  ASSERT_TRUE(tmux_->waitFor([](const std::vector<std::string>& rows) {
+    return !openingMenuShown(rows);
+  })) << tmux_->screenText();
+  // The shell reads the line once filora, its foreground job, has ended.
+  tmux_->type("echo AFTER-FG");
+  tmux_->keys({"Enter"});
+  ASSERT_TRUE(tmux_->waitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& r : rows)
+      if (r == "AFTER-FG") return true;
+    return false;
+  })) << tmux_->screenText();
+  EXPECT_TRUE(tmux_->cursorShown());
+}
+
 }  // namespace
 }  // namespace terminal_test

@@ -148,6 +148,10 @@ std::string TmuxSession::screenText() {
   return run({"capture-pane", "-p"});
 }
 
+bool TmuxSession::cursorShown() {
+  return run({"display-message", "-p", "#{cursor_flag}"}).rfind("1", 0) == 0;
+}
+
 bool TmuxSession::waitFor(const std::function<bool(const std::vector<std::string>&)>& done,
                           std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;

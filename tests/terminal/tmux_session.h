@@ -39,6 +39,7 @@ class TmuxSession {
   std::vector<std::string> screen();
   std::string screenWithColors();
   std::string screenText();  // rows joined with '\n', for failure messages
+  bool cursorShown();        // the terminal's cursor is visible
 
   // Polls until `done` holds for the pane's rows; false after `limit`.
   bool waitFor(const std::function<bool(const std::vector<std::string>&)>& done,
