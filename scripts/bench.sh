@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release, writes the largest databases (4 x 1000
 # records of the widest layouts, full comment pages), runs every figure
 # beside its floor and prints the table of the README's Performance section.
-# The same floors as whole processes (cp, grep, sort -f) follow it.
+# The same floors as whole processes (cp, grep, sort -f) follow it, then the
+# bytes and write() calls sent to a pseudo-terminal per key.
 #
 # Usage: scripts/bench.sh [--quick]   (run it on the disk the data lives on:
 #        the scratch directory is made in the current directory)
@@ -13,7 +14,7 @@ if [ "${1:-}" = "--quick" ]; then min_time=0.2; fi
 
 build="$here/build-bench"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFILORA_TESTS=OFF >/dev/null
-cmake --build "$build" --target filora_bench filora_bench_data_tool -j"$(nproc)" >/dev/null
+cmake --build "$build" --target filora_bench filora_bench_data_tool filora_term_bench -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d "$PWD/filora-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -73,3 +74,6 @@ print(f"| cp of as many bytes as Whole Records prints ({int(printed) // 1024} Ki
 print(f"| grep -ic berg of the data file | {best(['grep', '-aic', 'berg', 'file1.dat']):.2f} ms |")
 print(f"| sort -f of the 1000 City fields | {best(['sort', '-f', 'cities.txt']):.2f} ms |")
 PY
+
+echo
+"$build/filora_term_bench" "$work/data"
