@@ -85,10 +85,15 @@ TEST_F(FiloraInTmux, CursorIsTheProgramsAndTheShellGetsItBack) {
   ASSERT_TRUE(tmux_->waitFor(openingMenuShown)) << tmux_->screenText();
   EXPECT_FALSE(tmux_->cursorShown());
   tmux_->keys({"Escape"});
+  // The shell's next prompt (a row of its own) shows once filora, its
+  // foreground job, has ended and the terminal is the shell's again; a line
+  // typed before that could reach the terminal while it echoes nothing.
   ASSERT_TRUE(tmux_->waitFor([](const std::vector<std::string>& rows) {
-    return !openingMenuShown(rows);
+    if (openingMenuShown(rows)) return false;
+    for (const std::string& r : rows)
+      if (r == "$" || r == "$ ") return true;
+    return false;
   })) << tmux_->screenText();
-  // The shell reads the line once filora, its foreground job, has ended.
   tmux_->type("echo AFTER-FG");
   tmux_->keys({"Enter"});
   ASSERT_TRUE(tmux_->waitFor([](const std::vector<std::string>& rows) {
