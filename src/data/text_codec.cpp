@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace filora::data {
 namespace {
@@ -26,43 +27,6 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The next character of `text` from `at`; false when the bytes there are not
-// the shortest UTF-8 form of a Unicode scalar value.
-bool nextCodePoint(std::string_view text, size_t& at, char32_t& cp) {
-  const auto lead = static_cast<uint8_t>(text[at]);
-  size_t length = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    ++at;
-    return true;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    least = 0x10000;
-  } else {
-    return false;
-  }
-  if (text.size() - at < length) return false;
-  for (size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<uint8_t>(text[at + i]);
-    if ((c & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  at += length;
-  return true;
-}
-
 }  // namespace
 
 std::string cp437ToUtf8(std::string_view bytes) {
@@ -77,11 +41,13 @@ TextConversion utf8ToCp437(std::string_view text) {
   result.bytes.reserve(text.size());
   size_t at = 0;
   while (at < text.size()) {
-    char32_t cp = 0;
-    if (!nextCodePoint(text, at, cp)) {
+    const platform::Utf8Sequence seq = platform::readUtf8Sequence(text.substr(at));
+    if (!seq.isScalarValue()) {
       result.problem = TextProblem::kInvalidUtf8;
       break;
     }
+    at += seq.length;
+    const char32_t cp = seq.codePoint;
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
       result.problem = TextProblem::kControlCharacter;
       result.codePoint = cp;

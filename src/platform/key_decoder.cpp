@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -311,30 +312,18 @@ Decoded decodeEscape(std::string_view bytes, bool settled) {
 
 // One UTF-8 character: the code page 437 byte that shows it, if any.
 Decoded decodeUtf8(std::string_view bytes, bool settled) {
-  uint8_t lead = static_cast<uint8_t>(bytes[0]);
-  size_t len;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    cp = lead & 0x07;
-  } else {
-    return skip(1);
+  const Utf8Sequence seq = readUtf8Sequence(bytes);
+  switch (seq.status) {
+    case Utf8Sequence::Status::kInvalid:
+      return skip(seq.length);
+    case Utf8Sequence::Status::kIncomplete:
+      return settled ? skip(seq.length) : needMore();
+    case Utf8Sequence::Status::kChar:
+      break;
   }
-  for (size_t i = 1; i < len; ++i) {
-    if (i >= bytes.size()) return settled ? skip(i) : needMore();
-    uint8_t c = static_cast<uint8_t>(bytes[i]);
-    if ((c & 0xC0) != 0x80) return skip(i);
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  int byte = unicodeToCp437(cp);
-  if (byte < 0) return skip(len);
-  return key(Key{static_cast<uint8_t>(byte), 0}, len);
+  int byte = unicodeToCp437(seq.codePoint);
+  if (byte < 0) return skip(seq.length);
+  return key(Key{static_cast<uint8_t>(byte), 0}, seq.length);
 }
 
 }  // namespace
