@@ -129,9 +129,7 @@ CheckReport checkFiles() {
   std::vector<std::string>& problems = report.problems;
   std::vector<std::string> names;
   for (FileSlot s = 0; s < kSlots; ++s)
-    for (const std::string& name :
-         {definitionFileName(s), dataFileName(s), indexFileName(s), commentFileName(s)})
-      names.push_back(name);
+    for (const std::string& name : slotFileNames(s)) names.push_back(name);
   names.emplace_back(kColorFileName);
   const std::vector<std::string> changeFiles = store::changeFileNames();
   names.insert(names.end(), changeFiles.begin(), changeFiles.end());

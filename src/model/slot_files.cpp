@@ -14,5 +14,8 @@ std::string indexFileName(FileSlot slot) {
 std::string commentFileName(FileSlot slot) {
   return "comment" + std::to_string(slot + 1) + ".dat";
 }
+std::array<std::string, 4> slotFileNames(FileSlot slot) {
+  return {definitionFileName(slot), dataFileName(slot), indexFileName(slot), commentFileName(slot)};
+}
 
 }  // namespace filora

@@ -99,8 +99,10 @@ bool decodeJournal(std::string_view bytes, std::vector<ChangeSet::Edit>& edits) 
 // The files a journal may name: its own database's, or the colour file.
 std::vector<std::string> filesOf(const std::string& journal) {
   for (FileSlot s = 0; s < 4; ++s)
-    if (journal == journalFileName(s))
-      return {definitionFileName(s), dataFileName(s), indexFileName(s), commentFileName(s)};
+    if (journal == journalFileName(s)) {
+      const std::array<std::string, 4> names = slotFileNames(s);
+      return {names.begin(), names.end()};
+    }
   if (journal == kColorJournalName) return {kColorFileName};
   return {};
 }
@@ -284,9 +286,7 @@ std::vector<std::string> journalNames() {
 std::vector<std::string> temporaryNames() {
   std::vector<std::string> names;
   for (FileSlot s = 0; s < 4; ++s)
-    for (const std::string& target :
-         {definitionFileName(s), dataFileName(s), indexFileName(s), commentFileName(s)})
-      names.push_back(temporaryNameFor(target));
+    for (const std::string& target : slotFileNames(s)) names.push_back(temporaryNameFor(target));
   names.push_back(temporaryNameFor(kColorFileName));
   return names;
 }
