@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -15,6 +17,7 @@ constexpr int kPrinterTimeoutMs = 10000;  // a spooler that stops reading
 constexpr int kPrinterFailure = 160;      // "device write fault"
 
 int printerFd = -1;
+std::optional<std::string> chosenDestination;  // unset: FILORA_PRINTER decides
 bool forcedFailure = false;
 int failureSkip = 0;
 int64_t bytesBeforeFailure = -1;  // -1: no byte limit
@@ -52,6 +55,16 @@ int writeAll(const char* p, size_t n, size_t& written) {
 }
 
 }  // namespace
+
+void setPrintDestination(const std::string& destination) {
+  chosenDestination = destination;
+}
+
+std::string printDestination() {
+  if (chosenDestination) return *chosenDestination;
+  const char* env = std::getenv("FILORA_PRINTER");
+  return env ? env : "";
+}
 
 PrintJob::~PrintJob() {
   closePrinter();

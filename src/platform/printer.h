@@ -65,6 +65,13 @@ class PrinterOutput {
   std::vector<std::pair<size_t, const char*>> failures_;  // from this byte on
 };
 
+// Where prints go. "" (the default) is the file LPT1 of the current
+// directory; any other value names a destination of the system's print
+// spooler ("default": the user's default destination). Unless set by the
+// command line, it comes from the environment variable FILORA_PRINTER.
+void setPrintDestination(const std::string& destination);
+std::string printDestination();
+
 // Test control: make printer writes fail (after `skip` successful writes).
 void setPrinterFailure(bool fail, int skip = 0);
 // Test control: the printer takes `bytes` more bytes, then fails, also in

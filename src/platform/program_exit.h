@@ -29,6 +29,18 @@ using IoFailureHandler = void (*)();
 void setIoFailureHandler(IoFailureHandler handler);
 void runIoFailureHandler();
 
+// The file and the system's reason behind a failure, kept for one line on
+// stderr once the screen is given back ("filora: file1.idx: Permission
+// denied"). Lower layers note what failed where it failed; the program's
+// main() prints the note after the terminal is restored. A later note
+// replaces an earlier one: the last failure is the one that stopped things.
+void noteFailure(const std::string& file, const std::string& reason);
+// The same with the reason of a system error number (strerror).
+void noteFailureErrno(const std::string& file, int err);
+// "file1.idx: Permission denied", or "" when nothing failed.
+std::string failureNote();
+void clearFailureNote();
+
 // A termination signal that arrives during a quiet wait (termination.h) is
 // noted here and turned into a ProgramExit by the wait.
 void noteTerminationRequest();
