@@ -15,6 +15,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/program_exit.h"
+
 namespace platform {
 namespace {
 
@@ -42,6 +44,24 @@ int codeFromErrno(int err, int fallback) {
     default:
       return fallback;
   }
+}
+
+// A failed operation on `name`: notes the file and the system's reason for
+// the program's last words, and gives the result code.
+int failed(const std::string& name, int err, int fallback) {
+  if (err == 0) err = EIO;  // stdio that failed without saying why
+  noteFailureErrno(name, err);
+  return codeFromErrno(err, fallback);
+}
+
+// The reason of an injected result code, as the system would have said it.
+int failedWithCode(const std::string& name, int code) {
+  int err = EIO;
+  if (code == kIoNotFound) err = ENOENT;
+  if (code == kIoAccessDenied) err = EACCES;
+  if (code == kIoWriteError) err = ENOSPC;
+  noteFailureErrno(name, err);
+  return code;
 }
 
 std::function<void(FileOp, const std::string&)> operationHook;
@@ -96,7 +116,7 @@ int injected(FileOp op, const std::string& name) {
   if (operationHook) operationHook(op, name);
   ++control.all;
   if (control.tracing) control.trace.push_back({op, name});
-  if (control.all == control.failAt) return codeFromErrno(control.failErrno, errnoFallback(op));
+  if (control.all == control.failAt) return failed(name, control.failErrno, errnoFallback(op));
   for (FileFault& f : faults) {
     if (f.op != op || (!f.name.empty() && f.name != name) || f.times == 0) continue;
     if (f.skip > 0) {
@@ -104,7 +124,7 @@ int injected(FileOp op, const std::string& name) {
       continue;
     }
     if (f.times > 0) --f.times;
-    return f.code;
+    return failedWithCode(name, f.code);
   }
   return 0;
 }
@@ -163,10 +183,11 @@ int openRegular(const std::string& name, int flags) {
     fd = ::open(name.c_str(), base | (flags & O_TRUNC));
     if (fd < 0 && errno == ENOENT) errno = EACCES;
   }
-  if (fd < 0) return -codeFromErrno(errno, kIoAccessDenied);
+  if (fd < 0) return -failed(name, errno, kIoAccessDenied);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    noteFailure(name, "not a regular file");
     return -kIoAccessDenied;
   }
   return fd;
@@ -196,7 +217,7 @@ int openText(TextFile& f, const std::string& name, int flags, const char* mode) 
   if (fd < 0) return -fd;
   f.fp = ::fdopen(fd, mode);
   if (!f.fp) {
-    const int code = codeFromErrno(errno, kIoAccessDenied);
+    const int code = failed(name, errno, kIoAccessDenied);
     ::close(fd);
     return code;
   }
@@ -256,7 +277,7 @@ int readSomeRecords(RecordFile& f, void* buffer, int n, int& recordsRead) {
   if (n <= 0) return kIoOk;
   const int64_t want = static_cast<int64_t>(n) * f.recordSize;
   int64_t got = readFully(f.fd, f.position, static_cast<uint8_t*>(buffer), want);
-  if (got < 0) return codeFromErrno(errno, kIoReadError);
+  if (got < 0) return failed(f.name, errno, kIoReadError);
   recordsRead = static_cast<int>(got / f.recordSize);
   // A partial record at the end is not consumed.
   f.position += static_cast<int64_t>(recordsRead) * f.recordSize;
@@ -267,7 +288,9 @@ int readRecords(RecordFile& f, void* buffer, int n) {
   int got = 0;
   int code = readSomeRecords(f, buffer, n, got);
   if (code != kIoOk) return code;
-  return got == n ? kIoOk : kIoReadError;
+  if (got == n) return kIoOk;
+  noteFailure(f.name, "shorter than expected");
+  return kIoReadError;
 }
 
 int writeRecords(RecordFile& f, const void* buffer, int n) {
@@ -279,9 +302,9 @@ int writeRecords(RecordFile& f, const void* buffer, int n) {
     ssize_t w = ::pwrite(f.fd, p, static_cast<size_t>(left), static_cast<off_t>(f.position));
     if (w < 0) {
       if (errno == EINTR) continue;
-      return codeFromErrno(errno, kIoWriteError);
+      return failed(f.name, errno, kIoWriteError);
     }
-    if (w == 0) return kIoWriteError;
+    if (w == 0) return failed(f.name, ENOSPC, kIoWriteError);
     p += w;
     left -= w;
     f.position += w;
@@ -294,7 +317,7 @@ int fileSizeRecords(RecordFile& f, int64_t& records) {
   records = 0;
   if (f.fd < 0) return kIoNotOpen;
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return codeFromErrno(errno, kIoReadError);
+  if (::fstat(f.fd, &st) != 0) return failed(f.name, errno, kIoReadError);
   records = st.st_size / f.recordSize;
   return kIoOk;
 }
@@ -305,14 +328,14 @@ int closeFile(RecordFile& f) {
   f.fd = -1;
   model.inodeOfFd.erase(fd);
   int injectedCode = injected(FileOp::Close, f.name);
-  if (::close(fd) != 0 && injectedCode == 0) return codeFromErrno(errno, kIoWriteError);
+  if (::close(fd) != 0 && injectedCode == 0) return failed(f.name, errno, kIoWriteError);
   return injectedCode;
 }
 
 int syncFile(RecordFile& f) {
   if (f.fd < 0) return kIoNotOpen;
   if (int c = injected(FileOp::Sync, f.name)) return c;
-  if (!syncsSkipped && ::fsync(f.fd) != 0) return codeFromErrno(errno, kIoWriteError);
+  if (!syncsSkipped && ::fsync(f.fd) != 0) return failed(f.name, errno, kIoWriteError);
   if (model.on) {
     auto it = model.inodeOfFd.find(f.fd);
     if (it != model.inodeOfFd.end()) model.synced[it->second] = contentsOfFd(f.fd);
@@ -325,14 +348,15 @@ int truncateFile(RecordFile& f, int64_t bytes) {
   if (f.fd < 0) return kIoNotOpen;
   if (int c = injected(FileOp::Truncate, f.name)) return c;
   if (bytes < 0) return kIoWriteError;
-  if (::ftruncate(f.fd, static_cast<off_t>(bytes)) != 0) return codeFromErrno(errno, kIoWriteError);
+  if (::ftruncate(f.fd, static_cast<off_t>(bytes)) != 0)
+    return failed(f.name, errno, kIoWriteError);
   performed(FileOp::Truncate);
   return kIoOk;
 }
 
 int eraseFile(const std::string& name) {
   if (int c = injected(FileOp::Erase, name)) return c;
-  if (::unlink(name.c_str()) != 0) return codeFromErrno(errno, kIoAccessDenied);
+  if (::unlink(name.c_str()) != 0) return failed(name, errno, kIoAccessDenied);
   model.current.erase(name);
   performed(FileOp::Erase);
   return kIoOk;
@@ -340,7 +364,7 @@ int eraseFile(const std::string& name) {
 
 int renameFile(const std::string& from, const std::string& to) {
   if (int c = injected(FileOp::Rename, from)) return c;
-  if (::rename(from.c_str(), to.c_str()) != 0) return codeFromErrno(errno, kIoAccessDenied);
+  if (::rename(from.c_str(), to.c_str()) != 0) return failed(from, errno, kIoAccessDenied);
   if (model.on) {
     auto it = model.current.find(from);
     const int inode = it != model.current.end() ? it->second : modelInodeFor(from);
@@ -355,11 +379,11 @@ int syncDirectory() {
   if (int c = injected(FileOp::Sync, ".")) return c;
   if (syncsSkipped) return kIoOk;
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return codeFromErrno(errno, kIoAccessDenied);
+  if (fd < 0) return failed(".", errno, kIoAccessDenied);
   const int rc = ::fsync(fd);
   const int err = errno;
   ::close(fd);
-  if (rc != 0) return codeFromErrno(err, kIoWriteError);
+  if (rc != 0) return failed(".", err, kIoWriteError);
   if (model.on) model.durable = model.current;
   performed(FileOp::Sync);
   return kIoOk;
@@ -411,7 +435,7 @@ int readTextLine(TextFile& f, std::string& line, LongLine longLine) {
     if (line.size() < kTextLineMax) line.push_back(static_cast<char>(c));
     if (line.size() == kTextLineMax && longLine == LongLine::kLeaveRest) break;
   }
-  if (std::ferror(f.fp)) return kIoReadError;
+  if (std::ferror(f.fp)) return failed(f.name, errno, kIoReadError);
   return kIoOk;
 }
 
@@ -419,7 +443,7 @@ int writeText(TextFile& f, const std::string& text) {
   if (!f.fp) return kIoNotOpen;
   if (int c = injected(FileOp::Write, f.name)) return c;
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.fp) != text.size())
-    return kIoWriteError;
+    return failed(f.name, errno, kIoWriteError);
   performed(FileOp::Write);
   return kIoOk;
 }
@@ -429,7 +453,7 @@ int closeText(TextFile& f) {
   std::FILE* fp = f.fp;
   f.fp = nullptr;
   int injectedCode = injected(FileOp::Close, f.name);
-  if (std::fclose(fp) != 0 && injectedCode == 0) return kIoWriteError;
+  if (std::fclose(fp) != 0 && injectedCode == 0) return failed(f.name, errno, kIoWriteError);
   return injectedCode;
 }
 
