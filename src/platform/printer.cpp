@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace platform {
@@ -18,6 +19,7 @@ constexpr int kPrinterFailure = 160;      // "device write fault"
 
 int printerFd = -1;
 std::optional<std::string> chosenDestination;  // unset: FILORA_PRINTER decides
+std::string printerNote;                       // why the last failed print failed
 bool forcedFailure = false;
 int failureSkip = 0;
 int64_t bytesBeforeFailure = -1;  // -1: no byte limit
@@ -29,6 +31,7 @@ bool ensureOpen() {
   std::signal(SIGPIPE, SIG_IGN);  // a spooler that quits is a printer failure
   const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_CREAT;
   printerFd = ::open("LPT1", flags, 0644);
+  if (printerFd < 0) printerNote = std::string("LPT1: ") + std::strerror(errno);
   return printerFd >= 0;
 }
 
@@ -43,7 +46,9 @@ int writeAll(const char* p, size_t n, size_t& written) {
         pollfd pfd{printerFd, POLLOUT, 0};
         int r = ::poll(&pfd, 1, kPrinterTimeoutMs);
         if (r > 0 && !(pfd.revents & (POLLERR | POLLHUP))) continue;
+        if (r == 0) errno = ETIMEDOUT;
       }
+      printerNote = std::string("LPT1: ") + std::strerror(errno);
       // The device or the reader went away: try a fresh open next time.
       ::close(printerFd);
       printerFd = -1;
@@ -64,6 +69,10 @@ std::string printDestination() {
   if (chosenDestination) return *chosenDestination;
   const char* env = std::getenv("FILORA_PRINTER");
   return env ? env : "";
+}
+
+std::string printerFailureNote() {
+  return printerNote;
 }
 
 PrintJob::~PrintJob() {

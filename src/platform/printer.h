@@ -72,6 +72,10 @@ class PrinterOutput {
 void setPrintDestination(const std::string& destination);
 std::string printDestination();
 
+// Why the last print that failed failed ("LPT1: No such device or
+// address"), for stderr when the program ends; "" when no print failed.
+std::string printerFailureNote();
+
 // Test control: make printer writes fail (after `skip` successful writes).
 void setPrinterFailure(bool fail, int skip = 0);
 // Test control: the printer takes `bytes` more bytes, then fails, also in
