@@ -6,8 +6,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh" --tests
 
 build="$here/build-test"
+# The benchmarks are built too, so that they keep up with the program.
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DFILORA_SANITIZE=ON -DFILORA_WERROR=ON \
-  -DFILORA_TESTS=ON >/dev/null
+  -DFILORA_TESTS=ON -DFILORA_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -3,7 +3,10 @@
 set(CPACK_PACKAGE_NAME "filora")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Filora for Linux")
-set(CPACK_PACKAGE_CONTACT "Filora for Linux maintainers <filora@localhost>")
+# Whoever builds a package to hand on gives their own address.
+set(FILORA_PACKAGE_MAINTAINER "Filora for Linux maintainers <maintainers@filora.example>"
+    CACHE STRING "The Maintainer of the Debian package: Name <address>")
+set(CPACK_PACKAGE_CONTACT "${FILORA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode flat-file database for the terminal")
 set(CPACK_PACKAGE_DESCRIPTION
     "Filora defines up to four flat-file databases and keeps their records in an
@@ -14,6 +17,8 @@ checks the files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
+# The programs go in stripped, as the distribution ships them.
+set(CPACK_STRIP_FILES ON)
 # The libraries the programs are linked with, as dpkg-shlibdeps finds them
 # (dpkg-dev); without it, the libraries of a build with ncursesw.
 find_program(FILORA_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -13,7 +13,8 @@ min_time=1
 if [ "${1:-}" = "--quick" ]; then min_time=0.2; fi
 
 build="$here/build-bench"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFILORA_TESTS=OFF >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFILORA_TESTS=OFF \
+  -DFILORA_BENCH=ON >/dev/null
 cmake --build "$build" --target filora_bench filora_bench_data_tool filora_term_bench -j"$(nproc)" >/dev/null
 
 work="$(mktemp -d "$PWD/filora-bench-XXXXXX")"

@@ -11,7 +11,9 @@ for pkg in g++ cmake make pkg-config libncurses-dev; do
 done
 if [ "${1:-}" = "--tests" ]; then
   # clang and its libFuzzer runtime: the fuzz targets (fuzz/run.sh).
-  for pkg in libgtest-dev tmux groff-base libbenchmark-dev clang libclang-rt-dev; do
+  # man-db: the manual pages as man shows them; lintian: the Debian package
+  # is checked as the distribution checks it.
+  for pkg in libgtest-dev tmux groff-base man-db libbenchmark-dev clang libclang-rt-dev lintian; do
     have_pkg "$pkg" || need+=("$pkg")
   done
 fi

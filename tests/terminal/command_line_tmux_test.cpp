@@ -255,7 +255,7 @@ TEST_F(ProgramInTmux, InstalledDocprintFindsTheInstalledManual) {
   ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
   for (const char* f :
        {"bin/filora", "bin/docprint", "share/filora/filora.hlp", "share/filora/define.hlp",
-        "share/filora/filora.doc", "share/man/man1/filora.1", "share/man/man1/docprint.1"})
+        "share/filora/filora.doc", "share/man/man1/filora.1.gz", "share/man/man1/docprint.1.gz"})
     EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
 
   fs::create_directory(work_.path() + "/empty");
