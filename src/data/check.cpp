@@ -62,6 +62,10 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
                            " is not defined (filora empties it at start)");
     return;
   }
+  // import adds records only to a data file that start-up has made.
+  if (!platform::nameInUse(data))
+    problems.push_back(data + ": missing, though " + slotName(slot) +
+                       " is defined (filora makes it when it starts here)");
   if (files.indexBytes % 2 != 0) problems.push_back(index + ": ends in a cut entry");
   if (files.indexBytes / 2 > kMaxRecords)
     problems.push_back(index + ": " + std::to_string(files.indexBytes / 2) +
@@ -122,17 +126,31 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
                          std::to_string(db.recordIndex[p + 1]) + ", is out of key order");
 }
 
-}  // namespace
-
-CheckReport checkFiles() {
-  CheckReport report;
-  std::vector<std::string>& problems = report.problems;
+// Every name check looks at: the slots' files, the colour file and the
+// files of a change.
+std::vector<std::string> checkedNames() {
   std::vector<std::string> names;
   for (FileSlot s = 0; s < kSlots; ++s)
     for (const std::string& name : slotFileNames(s)) names.push_back(name);
   names.emplace_back(kColorFileName);
   const std::vector<std::string> changeFiles = store::changeFileNames();
   names.insert(names.end(), changeFiles.begin(), changeFiles.end());
+  return names;
+}
+
+}  // namespace
+
+bool anyDatabaseFile() {
+  for (const std::string& name : checkedNames())
+    if (platform::nameInUse(name)) return true;
+  return false;
+}
+
+CheckReport checkFiles() {
+  CheckReport report;
+  std::vector<std::string>& problems = report.problems;
+  const std::vector<std::string> names = checkedNames();
+  const std::vector<std::string> changeFiles = store::changeFileNames();
   bool allRegular = true;
   for (const std::string& name : names)
     if (platform::nameInUse(name) && !platform::fileExists(name)) {
@@ -146,8 +164,8 @@ CheckReport checkFiles() {
 
   const LoadResult loaded = loadDatabases();
   if (!loaded.unreadable.empty() && allRegular)
-    problems.push_back(loaded.unreadable + ": cannot be read (error " +
-                       std::to_string(loaded.code) + ")");
+    problems.push_back(
+        (loaded.reason.empty() ? loaded.unreadable : loaded.reason) + " (it cannot be read)");
   for (FileSlot s = 0; s < kSlots; ++s) {
     report.slotLines.push_back(slotLine(s));
     checkDefinition(s, loaded.slots[s], problems);
