@@ -164,8 +164,8 @@ CheckReport checkFiles() {
 
   const LoadResult loaded = loadDatabases();
   if (!loaded.unreadable.empty() && allRegular)
-    problems.push_back(
-        (loaded.reason.empty() ? loaded.unreadable : loaded.reason) + " (it cannot be read)");
+    problems.push_back((loaded.reason.empty() ? loaded.unreadable : loaded.reason) +
+                       " (it cannot be read)");
   for (FileSlot s = 0; s < kSlots; ++s) {
     report.slotLines.push_back(slotLine(s));
     checkDefinition(s, loaded.slots[s], problems);

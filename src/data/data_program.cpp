@@ -140,12 +140,12 @@ DataCommand parseDataCommand(const std::vector<std::string>& args) {
     return c;
   };
   constexpr int kFormat = 256, kComments = 257;
-  const platform::ParsedOptions parsed = platform::parseOptions(
-      args, {{"help", 'h', false},
-             {"version", 'V', false},
-             {"directory", 'C', true},
-             {"format", kFormat, true},
-             {"comments", kComments, false}});
+  const platform::ParsedOptions parsed =
+      platform::parseOptions(args, {{"help", 'h', false},
+                                    {"version", 'V', false},
+                                    {"directory", 'C', true},
+                                    {"format", kFormat, true},
+                                    {"comments", kComments, false}});
   if (!parsed.problem.empty()) return usage(parsed.problem);
   bool help = false, version = false, formatGiven = false;
   std::string format;
@@ -246,10 +246,8 @@ int runFiloraData(const std::vector<std::string>& args, std::FILE* in, std::FILE
   // data directory.
   if (command.input != "-") command.inputPath = absolutePath(command.input);
   std::string problem;
-  if (!command.directory.empty() && !platform::enterDirectory(command.directory, problem)) {
-    std::fprintf(err, "%s: %s\n", kName, problem.c_str());
-    return platform::kExitUsage;
-  }
+  if (!command.directory.empty() && !platform::enterDirectory(command.directory, problem))
+    return platform::usageError(err, kName, problem);
   return runCommand(command, in, out, err);
 }
 

@@ -51,8 +51,8 @@ bool checkHeader(FileSlot slot, const TableRow& header, bool& withComments, Refu
     // The first column too many is a place in the input; a missing one is not.
     const int extra = header.size() > fields + 2 ? static_cast<int>(fields) + 3 : 0;
     refusal = {header.front().line, extra,
-               "the header has " + std::to_string(header.size()) + " columns; " + slotName(slot) +
-                   " has " + std::to_string(fields) + " fields, and \"comments 1\" and " +
+               "the header has " + countOf(header.size(), "column") + "; " + slotName(slot) +
+                   " has " + countOf(fields, "field") + ", and \"comments 1\" and " +
                    "\"comments 2\" may follow them"};
     return false;
   }
@@ -107,9 +107,9 @@ bool takeComments(const TableCell& cell, int screen, CommentPage& page, Refusal&
     from = end + 1;
   }
   if (lines.size() > static_cast<size_t>(kCommentLines)) {
-    refusal = {cell.line, cell.column,
-               std::to_string(lines.size()) + " comment lines, more than " +
-                   std::to_string(kCommentLines)};
+    refusal = {
+        cell.line, cell.column,
+        countOf(lines.size(), "comment line") + ", more than " + std::to_string(kCommentLines)};
     return false;
   }
   for (size_t l = 0; l < lines.size(); ++l) {
@@ -143,7 +143,7 @@ bool takeRows(FileSlot slot, const std::vector<TableRow>& rows, bool withComment
       // The first column too many is a place in the input; a missing one is not.
       refusal = {
           row.front().line, row.size() > columns ? static_cast<int>(columns) + 1 : 0,
-          std::to_string(row.size()) + " columns where the header has " + std::to_string(columns)};
+          countOf(row.size(), "column") + " where the header has " + std::to_string(columns)};
       return false;
     }
     NewRecord record;

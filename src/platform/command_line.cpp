@@ -146,8 +146,9 @@ std::string usageText(const ProgramCommand& program) {
   text += program.description;
   text += "\n\n";
   if (program.takesPrinter)
-    text += "  --printer DEST  print on the spooler's destination DEST (\"default\": the\n"
-            "                  default one) in place of the file LPT1\n";
+    text +=
+        "  --printer DEST  print on the spooler's destination DEST (\"default\": the\n"
+        "                  default one) in place of the file LPT1\n";
   text += "  -h, --help      show this help and exit\n";
   text += "  -V, --version   show the program's name and version and exit\n\n";
   text += "See " + name + "(1).\n";
@@ -167,18 +168,14 @@ int handleCommandLine(int argc, char** argv, const ProgramCommand& program, std:
       std::fprintf(out, "%s %s\n", program.name, kVersion);
       return kExitSuccess;
     case CommandLine::Action::kUsageError:
-      return usageError(err, program.name, line.problem);
     case CommandLine::Action::kBadDirectory:
-      std::fprintf(err, "%s: %s\n", program.name, line.problem.c_str());
-      return kExitUsage;
+      return usageError(err, program.name, line.problem);
     case CommandLine::Action::kRun:
       break;
   }
   std::string problem;
-  if (!line.directory.empty() && !enterDirectory(line.directory, problem)) {
-    std::fprintf(err, "%s: %s\n", program.name, problem.c_str());
-    return kExitUsage;
-  }
+  if (!line.directory.empty() && !enterDirectory(line.directory, problem))
+    return usageError(err, program.name, problem);
   if (line.printerGiven) setPrintDestination(line.printer);
   return kRunProgram;
 }

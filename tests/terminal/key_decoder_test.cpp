@@ -127,9 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UTF-8 without a code page 437 byte is the untypable key",
                 "a\xe2\x82\xac\xc5\x82\xe6\xbc\xa2\xf0\x9f\x98\x80\xc2\xa0"
                 "b",
-                {ch('a'), platform::kUntypableKey, platform::kUntypableKey,
-                 platform::kUntypableKey, platform::kUntypableKey, platform::kUntypableKey,
-                 ch('b')}},
+                {ch('a'), platform::kUntypableKey, platform::kUntypableKey, platform::kUntypableKey,
+                 platform::kUntypableKey, platform::kUntypableKey, ch('b')}},
         KeyCase{"overlong forms and surrogates are no characters",
                 "\xc1\x81\xed\xa0\x80"
                 "c",
