@@ -1,6 +1,10 @@
 // The filora-data program itself: its exact command line, exit codes 0, 1
 // and 2, and nothing on standard output but data or the check's report.
+#include "data/data_program.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -133,6 +137,35 @@ TEST(DataProgram, ImportFromAFileAndFromStandardInput) {
   EXPECT_EQ(r.err, "imported 2 records\n");
   r = runDataBinary({"export", "1", "--format", "tsv"});
   EXPECT_EQ(r.out, "Name\tCity\nAbe\t\nAnn\tOslo\nBob\tRome\n");
+}
+
+// Standard input from a terminal: the user is told how the input ends
+// before the import waits for it.
+TEST(DataProgram, ImportFromATerminalSaysHowToEndTheInput) {
+  fixture::Sandbox box;
+  fixture::define(0, "People", {{"Name", 8}});
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(::ptsname(master), "r");
+  ASSERT_NE(terminal, nullptr);
+  // Typed ahead: two lines, then Ctrl-D on an empty line ends the input.
+  const std::string typed = "Name\nAnn\n\x04";
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  const int code = data::runFiloraData({"import", "1"}, terminal, out, err);
+  std::string said(256, '\0');
+  std::rewind(err);
+  said.resize(std::fread(said.data(), 1, said.size(), err));
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(said,
+            "filora-data: reading CSV from the terminal; end it with Ctrl-D\n"
+            "imported 1 record\n");
+  for (std::FILE* f : {terminal, out, err}) std::fclose(f);
+  ::close(master);
 }
 
 // The real program killed (SIGKILL) at moments through an import of 1000
