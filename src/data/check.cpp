@@ -22,8 +22,9 @@ std::string slotLine(FileSlot slot) {
   const Database& db = ws().db[slot];
   if (db.fieldCount == 0) return slotName(slot) + ": not defined";
   return slotName(slot) + ": defined, title " + quoted(db.fileTitle) + ", " +
-         std::to_string(db.fieldCount) + " fields, " + std::to_string(db.recordCount) +
-         " records, record length " + std::to_string(db.recordLength);
+         countOf(static_cast<size_t>(db.fieldCount), "field") + ", " +
+         countOf(static_cast<size_t>(std::max<int>(db.recordCount, 0)), "record") +
+         ", record length " + std::to_string(db.recordLength);
 }
 
 // What a definition holds that start-up cuts, passes over or resets.
@@ -32,8 +33,8 @@ void checkDefinition(FileSlot slot, const SlotFiles& files, std::vector<std::str
   const int64_t records = files.definitionBytes / static_cast<int64_t>(sizeof(FieldDef));
   if (files.definitionBytes % static_cast<int64_t>(sizeof(FieldDef)) != 0)
     problems.push_back(name + ": ends in a cut record of " +
-                       std::to_string(files.definitionBytes % sizeof(FieldDef)) +
-                       " bytes, which is not read");
+                       countOf(files.definitionBytes % sizeof(FieldDef), "byte") +
+                       ", which is not read");
   if (records > kDefinitionRecords)
     problems.push_back(name + ": " + std::to_string(records) + " records; only the first " +
                        std::to_string(kDefinitionRecords) + " are read");
@@ -58,8 +59,8 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
     for (const auto& [name, bytes] :
          {std::pair{index, files.indexBytes}, std::pair{data, files.dataBytes}})
       if (bytes > 0)
-        problems.push_back(name + ": " + std::to_string(bytes) + " bytes, but " + slotName(slot) +
-                           " is not defined (filora empties it at start)");
+        problems.push_back(name + ": " + countOf(static_cast<size_t>(bytes), "byte") + ", but " +
+                           slotName(slot) + " is not defined (filora empties it at start)");
     return;
   }
   // import adds records only to a data file that start-up has made.
@@ -116,8 +117,8 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
   }
   const int64_t pages = files.commentBytes / static_cast<int64_t>(sizeof(CommentPage));
   if (highest > pages)
-    problems.push_back(commentFileName(slot) + ": " + std::to_string(pages) +
-                       " pages, too short for record " + std::to_string(highest));
+    problems.push_back(commentFileName(slot) + ": " + countOf(static_cast<size_t>(pages), "page") +
+                       ", too short for record " + std::to_string(highest));
   if (!allReadable || db.recordCount < 2) return;  // no keys to read, or not all of them
   const std::vector<SortKey> keys = buildKeyList(slot);
   for (size_t p = 1; p < keys.size(); ++p)

@@ -41,7 +41,7 @@ TEST(DataCheck, CleanFilesGiveTheReportAndExitCode0) {
   EXPECT_EQ(r.out,
             "File 1: defined, title \" People    \", 2 fields, 3 records, record length 20\n"
             "File 2: not defined\n"
-            "File 3: defined, title \" Stock     \", 1 fields, 0 records, record length 7\n"
+            "File 3: defined, title \" Stock     \", 1 field, 0 records, record length 7\n"
             "File 4: not defined\n"
             "no problems found\n");
   EXPECT_EQ(directoryFiles(), before);
