@@ -336,7 +336,7 @@ TEST_F(ProgramInTmux, TerminalWithoutCursorAddressingIsRefused) {
 struct FailureCase {
   const char* name;
   std::function<void(const std::string& dir)> prepare;  // the directory it runs in
-  bool docprint;
+  enum class Program { kFilora, kDocprint, kDocprintAlone } program;
   std::string question;  // answered with y first ("" for none)
   std::string screen;    // the failure's message
   std::string err;
@@ -356,7 +356,8 @@ const FailureCase kFailureCases[] = {
        touch(dir + "/file1.idx", fs::perms::none);
        fs::permissions(dir, fs::perms::all);
      },
-     false, "", "Cannot access disk", "filora: file1.idx: Permission denied\n"},
+     FailureCase::Program::kFilora, "", "Cannot access disk",
+     "filora: file1.idx: Permission denied\n"},
     {"ReadOnlyDirectory",
      [](const std::string& dir) {
        std::ofstream(dir + "/file10.dat").close();
@@ -364,17 +365,24 @@ const FailureCase kFailureCases[] = {
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
      },
-     false, "", "Cannot access disk", "filora: file1.def: Permission denied\n"},
-    {"MissingManual", [](const std::string&) {}, true, "Are you ready to Print",
-     "Unable to access file", "docprint: filora.doc: No such file or directory\n"},
+     FailureCase::Program::kFilora, "", "Cannot access disk",
+     "filora: file1.def: Permission denied\n"},
+    {"MissingManual", [](const std::string&) {}, FailureCase::Program::kDocprintAlone,
+     "Are you ready to Print", "Unable to access file",
+     "docprint: filora.doc: No such file or directory\n"},
+    // A print that fails is named too, with the printer's reason.
+    {"PrinterThatIsADirectory", [](const std::string& dir) { fs::create_directory(dir + "/LPT1"); },
+     FailureCase::Program::kDocprint, "Are you ready to Print", "Printer not ready",
+     "docprint: LPT1: Is a directory\n"},
 };
 
 class FailureNote : public ProgramInTmux, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureNote, MessageThenFileAndReasonOnStderr) {
   const FailureCase& c = GetParam();
-  if (c.docprint && (fs::exists("/usr/local/share/filora/filora.doc") ||
-                     fs::exists("/usr/share/filora/filora.doc")))
+  if (c.program == FailureCase::Program::kDocprintAlone &&
+      (fs::exists("/usr/local/share/filora/filora.doc") ||
+       fs::exists("/usr/share/filora/filora.doc")))
     GTEST_SKIP() << "an installed manual would be found";
   // Where nobody may enter; the logs are written by the shell itself.
   fs::permissions(work_.path(), fs::perms::owner_all | fs::perms::group_read |
@@ -382,8 +390,8 @@ TEST_P(FailureNote, MessageThenFileAndReasonOnStderr) {
                                     fs::perms::others_exec);
   const std::string dir = work_.path() + "/case";
   fs::create_directory(dir);
-  std::string program = kFilora;
-  if (c.docprint) {
+  std::string program = c.program == FailureCase::Program::kFilora ? kFilora : kDocprint;
+  if (c.program == FailureCase::Program::kDocprintAlone) {
     // A docprint with no manual beside it or in a share directory near it.
     fs::create_directory(work_.path() + "/bin");
     program = work_.path() + "/bin/docprint";
