@@ -22,8 +22,9 @@ std::string slotLine(FileSlot slot) {
   const Database& db = ws().db[slot];
   if (db.fieldCount == 0) return slotName(slot) + ": not defined";
   return slotName(slot) + ": defined, title " + quoted(db.fileTitle) + ", " +
-         std::to_string(db.fieldCount) + " fields, " + std::to_string(db.recordCount) +
-         " records, record length " + std::to_string(db.recordLength);
+         countOf(static_cast<size_t>(db.fieldCount), "field") + ", " +
+         countOf(static_cast<size_t>(std::max<int>(db.recordCount, 0)), "record") +
+         ", record length " + std::to_string(db.recordLength);
 }
 
 // What a definition holds that start-up cuts, passes over or resets.
@@ -32,8 +33,8 @@ void checkDefinition(FileSlot slot, const SlotFiles& files, std::vector<std::str
   const int64_t records = files.definitionBytes / static_cast<int64_t>(sizeof(FieldDef));
   if (files.definitionBytes % static_cast<int64_t>(sizeof(FieldDef)) != 0)
     problems.push_back(name + ": ends in a cut record of " +
-                       std::to_string(files.definitionBytes % sizeof(FieldDef)) +
-                       " bytes, which is not read");
+                       countOf(files.definitionBytes % sizeof(FieldDef), "byte") +
+                       ", which is not read");
   if (records > kDefinitionRecords)
     problems.push_back(name + ": " + std::to_string(records) + " records; only the first " +
                        std::to_string(kDefinitionRecords) + " are read");
@@ -58,10 +59,14 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
     for (const auto& [name, bytes] :
          {std::pair{index, files.indexBytes}, std::pair{data, files.dataBytes}})
       if (bytes > 0)
-        problems.push_back(name + ": " + std::to_string(bytes) + " bytes, but " + slotName(slot) +
-                           " is not defined (filora empties it at start)");
+        problems.push_back(name + ": " + countOf(static_cast<size_t>(bytes), "byte") + ", but " +
+                           slotName(slot) + " is not defined (filora empties it at start)");
     return;
   }
+  // import adds records only to a data file that start-up has made.
+  if (!platform::nameInUse(data))
+    problems.push_back(data + ": missing, though " + slotName(slot) +
+                       " is defined (filora makes it when it starts here)");
   if (files.indexBytes % 2 != 0) problems.push_back(index + ": ends in a cut entry");
   if (files.indexBytes / 2 > kMaxRecords)
     problems.push_back(index + ": " + std::to_string(files.indexBytes / 2) +
@@ -112,8 +117,8 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
   }
   const int64_t pages = files.commentBytes / static_cast<int64_t>(sizeof(CommentPage));
   if (highest > pages)
-    problems.push_back(commentFileName(slot) + ": " + std::to_string(pages) +
-                       " pages, too short for record " + std::to_string(highest));
+    problems.push_back(commentFileName(slot) + ": " + countOf(static_cast<size_t>(pages), "page") +
+                       ", too short for record " + std::to_string(highest));
   if (!allReadable || db.recordCount < 2) return;  // no keys to read, or not all of them
   const std::vector<SortKey> keys = buildKeyList(slot);
   for (size_t p = 1; p < keys.size(); ++p)
@@ -122,17 +127,31 @@ void checkRecords(FileSlot slot, const SlotFiles& files, std::vector<std::string
                          std::to_string(db.recordIndex[p + 1]) + ", is out of key order");
 }
 
-}  // namespace
-
-CheckReport checkFiles() {
-  CheckReport report;
-  std::vector<std::string>& problems = report.problems;
+// Every name check looks at: the slots' files, the colour file and the
+// files of a change.
+std::vector<std::string> checkedNames() {
   std::vector<std::string> names;
   for (FileSlot s = 0; s < kSlots; ++s)
     for (const std::string& name : slotFileNames(s)) names.push_back(name);
   names.emplace_back(kColorFileName);
   const std::vector<std::string> changeFiles = store::changeFileNames();
   names.insert(names.end(), changeFiles.begin(), changeFiles.end());
+  return names;
+}
+
+}  // namespace
+
+bool anyDatabaseFile() {
+  for (const std::string& name : checkedNames())
+    if (platform::nameInUse(name)) return true;
+  return false;
+}
+
+CheckReport checkFiles() {
+  CheckReport report;
+  std::vector<std::string>& problems = report.problems;
+  const std::vector<std::string> names = checkedNames();
+  const std::vector<std::string> changeFiles = store::changeFileNames();
   bool allRegular = true;
   for (const std::string& name : names)
     if (platform::nameInUse(name) && !platform::fileExists(name)) {
@@ -146,8 +165,8 @@ CheckReport checkFiles() {
 
   const LoadResult loaded = loadDatabases();
   if (!loaded.unreadable.empty() && allRegular)
-    problems.push_back(loaded.unreadable + ": cannot be read (error " +
-                       std::to_string(loaded.code) + ")");
+    problems.push_back((loaded.reason.empty() ? loaded.unreadable : loaded.reason) +
+                       " (it cannot be read)");
   for (FileSlot s = 0; s < kSlots; ++s) {
     report.slotLines.push_back(slotLine(s));
     checkDefinition(s, loaded.slots[s], problems);

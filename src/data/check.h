@@ -14,6 +14,9 @@ struct CheckReport {
   std::vector<std::string> problems;   // one per problem
 };
 
+// True when any file of the databases is in the current directory.
+bool anyDatabaseFile();
+
 // Looks at the current directory; loads the workspace as export does.
 CheckReport checkFiles();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/text_codec.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 
@@ -39,13 +40,37 @@ int fileBytes(const std::string& name, int64_t& bytes) {
   return code != kIoOk ? code : closed;
 }
 
-void cannotRead(const std::string& name, int code) {
+void cannotRead(const std::string& name) {
+  // The note names the file and the reason; a note of another file is stale.
+  const std::string note = platform::failureNote();
   throw platform::ProgramExit{platform::kExitFailure,
-                              "cannot read " + name + " (error " + std::to_string(code) + ")"};
+                              "cannot read " + (note.rfind(name + ": ", 0) == 0 ? note : name)};
 }
 
 std::string slotName(FileSlot slot) {
   return "File " + std::to_string(slot + 1);
+}
+
+std::vector<std::string> columnNames(FileSlot slot) {
+  const Database& db = ws().db[slot];
+  std::vector<std::string> names;
+  std::string continued;
+  int run = 1;
+  for (int i = 1; i <= db.fieldCount; ++i) {
+    const std::string name = cp437ToUtf8(db.fieldDefs[i].name());
+    if (i > 1 && db.fieldDefs[i].name() == "same") {
+      names.push_back(continued + " (" + std::to_string(++run) + ")");
+      continue;
+    }
+    names.push_back(name);
+    continued = name;
+    run = 1;
+  }
+  return names;
+}
+
+std::string countOf(size_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 LoadResult loadDatabases() {
@@ -55,6 +80,7 @@ LoadResult loadDatabases() {
     if (code != kIoOk && result.unreadable.empty()) {
       result.unreadable = name;
       result.code = code;
+      result.reason = platform::failureNote();
     }
     return code == kIoOk;
   };

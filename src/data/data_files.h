@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ struct SlotFiles {
 struct LoadResult {
   std::array<SlotFiles, kSlots> slots;
   std::string unreadable;
-  int code = 0;  // the seam's result code for `unreadable`
+  int code = 0;        // the seam's result code for `unreadable`
+  std::string reason;  // "file1.idx: Permission denied"
 };
 
 // Fills the workspace from the current directory: fieldDefs, fieldCount,
@@ -52,10 +54,19 @@ struct ClosingFile {
   ClosingFile& operator=(const ClosingFile&) = delete;
 };
 
-// Ends the program with exit code 1 and a report that names the file.
-[[noreturn]] void cannotRead(const std::string& name, int code);
+// Ends the program with exit code 1 and a report that names the file and
+// the system's reason of the failure just noted.
+[[noreturn]] void cannotRead(const std::string& name);
 
 // "File 1".."File 4": a slot as the program names it.
 std::string slotName(FileSlot slot);
+
+// The column names of a loaded slot's fields, in order, in UTF-8: a field's
+// name, and for a continuation field ("same") the name of the field it
+// continues with its place in the run: "Street", "Street (2)", "Street (3)".
+std::vector<std::string> columnNames(FileSlot slot);
+
+// "1 record", "2 records".
+std::string countOf(size_t count, const std::string& noun);
 
 }  // namespace filora::data

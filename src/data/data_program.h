@@ -6,6 +6,8 @@
 //   filora-data [-C DIR] import SLOT [FILE|-] [--format csv|tsv]
 //   filora-data [-C DIR] check
 //   filora-data --help | --version
+// FILE is named from where the command is started; -C moves only the data
+// directory.
 #pragma once
 
 #include <cstdio>
@@ -25,6 +27,7 @@ struct DataCommand {
   ExportFormat format = ExportFormat::kCsv;  // import: kCsv or kTsv
   bool comments = false;
   std::string input = "-";  // import: a file, or "-" for the standard input
+  std::string inputPath;    // the file as it is opened once -C has moved
   std::string problem;      // kUsageError: what is wrong
 };
 

@@ -23,7 +23,7 @@ class CommentReader {
  public:
   explicit CommentReader(FileSlot slot) : comments_(commentFileName(slot), sizeof(CommentPage)) {
     const int code = platform::openForReading(comments_.file);
-    if (code != kIoOk && code != kIoNotFound) cannotRead(comments_.file.name, code);
+    if (code != kIoOk && code != kIoNotFound) cannotRead(comments_.file.name);
   }
 
   CommentPage page(int recordNumber) {
@@ -32,7 +32,7 @@ class CommentReader {
     int pages = 0;
     int code = platform::seekRecord(comments_.file, recordNumber - 1);
     if (code == kIoOk) code = platform::readSomeRecords(comments_.file, &page, 1, pages);
-    if (code != kIoOk) cannotRead(comments_.file.name, code);
+    if (code != kIoOk) cannotRead(comments_.file.name);
     return pages == 1 ? page : CommentPage{};
   }
 
@@ -99,8 +99,9 @@ bool exportRecords(FileSlot slot, ExportFormat format, bool withComments, std::F
   // cannot be read ends the program with nothing on the output.
   std::string text;
   if (format != ExportFormat::kJsonl) {
-    std::vector<std::string> header;
-    for (int i = 1; i <= db.fieldCount; ++i) header.push_back(cp437ToUtf8(db.fieldDefs[i].name()));
+    // Continuation fields get names of their own, so readers that key a row
+    // by its header keep every value.
+    std::vector<std::string> header = columnNames(slot);
     if (withComments) {
       header.emplace_back("comments 1");
       header.emplace_back("comments 2");
@@ -111,7 +112,7 @@ bool exportRecords(FileSlot slot, ExportFormat format, bool withComments, std::F
   if (count > 0) {
     ClosingFile data(dataFileName(slot), 1);
     const int opened = platform::openForReading(data.file);
-    if (opened != kIoOk) cannotRead(data.file.name, opened);
+    if (opened != kIoOk) cannotRead(data.file.name);
     CommentReader comments(slot);
     for (int p = 1; p <= count; ++p) {
       const int r = db.recordIndex[p];

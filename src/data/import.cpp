@@ -24,6 +24,8 @@ struct NewRecord {
   CommentPage page;
 };
 
+// A problem with the input, at a line and a column of it where it has one
+// (0: none).
 struct Refusal {
   int line = 0;
   int column = 0;
@@ -46,25 +48,27 @@ bool checkHeader(FileSlot slot, const TableRow& header, bool& withComments, Refu
   const size_t fields = static_cast<size_t>(db.fieldCount);
   withComments = header.size() == fields + 2;
   if (header.size() != fields && !withComments) {
-    refusal = {header.empty() ? 1 : header.front().line,
-               static_cast<int>(std::min(header.size(), fields + 2)) + 1,
-               "the header has " + std::to_string(header.size()) + " columns; " + slotName(slot) +
-                   " has " + std::to_string(fields) + " fields, and \"comments 1\" and " +
+    // The first column too many is a place in the input; a missing one is not.
+    const int extra = header.size() > fields + 2 ? static_cast<int>(fields) + 3 : 0;
+    refusal = {header.front().line, extra,
+               "the header has " + countOf(header.size(), "column") + "; " + slotName(slot) +
+                   " has " + countOf(fields, "field") + ", and \"comments 1\" and " +
                    "\"comments 2\" may follow them"};
-    if (header.size() < fields) refusal.column = static_cast<int>(header.size()) + 1;
     return false;
   }
+  const std::vector<std::string> names = columnNames(slot);
   for (size_t c = 0; c < header.size(); ++c) {
-    const std::string expected =
-        c < fields ? cp437ToUtf8(db.fieldDefs[c + 1].name()) : kCommentColumns[c - fields];
-    if (header[c].text != expected) {
-      refusal = {header[c].line, header[c].column,
-                 "the header must name " +
-                     (c < fields ? "field " + std::to_string(c + 1) + " " + quoted(expected)
-                                 : quoted(expected)) +
-                     " here"};
-      return false;
-    }
+    if (c < fields ? header[c].text == names[c] ||
+                         header[c].text == cp437ToUtf8(db.fieldDefs[c + 1].name())
+                   : header[c].text == kCommentColumns[c - fields])
+      continue;
+    const std::string expected = c < fields ? names[c] : kCommentColumns[c - fields];
+    refusal = {header[c].line, header[c].column,
+               "the header must name " +
+                   (c < fields ? "field " + std::to_string(c + 1) + " " + quoted(expected)
+                               : quoted(expected)) +
+                   " here"};
+    return false;
   }
   return true;
 }
@@ -103,9 +107,9 @@ bool takeComments(const TableCell& cell, int screen, CommentPage& page, Refusal&
     from = end + 1;
   }
   if (lines.size() > static_cast<size_t>(kCommentLines)) {
-    refusal = {cell.line, cell.column,
-               std::to_string(lines.size()) + " comment lines, more than " +
-                   std::to_string(kCommentLines)};
+    refusal = {
+        cell.line, cell.column,
+        countOf(lines.size(), "comment line") + ", more than " + std::to_string(kCommentLines)};
     return false;
   }
   for (size_t l = 0; l < lines.size(); ++l) {
@@ -136,9 +140,10 @@ bool takeRows(FileSlot slot, const std::vector<TableRow>& rows, bool withComment
   for (size_t r = 1; r < rows.size(); ++r) {
     const TableRow& row = rows[r];
     if (row.size() != columns) {
+      // The first column too many is a place in the input; a missing one is not.
       refusal = {
-          row.front().line, static_cast<int>(std::min(row.size(), columns)) + 1,
-          std::to_string(row.size()) + " columns where the header has " + std::to_string(columns)};
+          row.front().line, row.size() > columns ? static_cast<int>(columns) + 1 : 0,
+          countOf(row.size(), "column") + " where the header has " + std::to_string(columns)};
       return false;
     }
     NewRecord record;
@@ -157,14 +162,24 @@ bool takeRows(FileSlot slot, const std::vector<TableRow>& rows, bool withComment
 
 }  // namespace
 
-int importRecords(FileSlot slot, TableFormat format, std::string_view input, std::FILE* err) {
+int importRecords(FileSlot slot, TableFormat format, std::string_view input,
+                  const std::string& inputName, std::FILE* err) {
   Workspace& w = ws();
   Database& db = w.db[slot];
-  const auto refuse = [&](const Refusal& r) {
-    std::fprintf(err, "%d:%d: %s\n", r.line, r.column, r.reason.c_str());
+  const auto say = [&](const std::string& message) {
+    std::fprintf(err, "filora-data: %s\n", message.c_str());
     return platform::kExitFailure;
   };
-  if (db.fieldCount == 0) return refuse({1, 1, slotName(slot) + " is not defined"});
+  const auto refuse = [&](const Refusal& r) {
+    std::string place = inputName + ":";
+    if (r.line > 0) place += std::to_string(r.line) + ":";
+    if (r.line > 0 && r.column > 0) place += std::to_string(r.column) + ":";
+    return say(place + " " + r.reason);
+  };
+  if (db.fieldCount == 0) return say(slotName(slot) + " is not defined");
+  // Start-up makes the data file of a defined slot; records are added to it.
+  if (!platform::fileExists(dataFileName(slot)))
+    return say(dataFileName(slot) + " is missing: start filora here once to make it");
 
   // A byte order mark, as spreadsheets write before UTF-8, is no text.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -185,7 +200,7 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
                      "with \"comments 1\" and \"comments 2\"";
     return refuse({error.line, error.column, error.reason});
   }
-  if (rows.empty()) return refuse({1, 1, "the header is missing"});
+  if (rows.empty()) return refuse({0, 0, "the header is missing"});
 
   Refusal refusal;
   bool withComments = false;
@@ -193,11 +208,8 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
   if (!checkHeader(slot, rows.front(), withComments, refusal) ||
       !takeRows(slot, rows, withComments, records, refusal))
     return refuse(refusal);
-  // Start-up makes the data file of a defined slot; records are added to it.
-  if (!platform::fileExists(dataFileName(slot)))
-    return refuse({1, 1, dataFileName(slot) + " is missing: start filora here once to make it"});
   if (records.empty()) {
-    std::fprintf(err, "imported 0 records\n");
+    std::fprintf(err, "imported %s\n", countOf(0, "record").c_str());
     return platform::kExitSuccess;
   }
 
@@ -214,16 +226,14 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
   sortIndexByKey(slot, recordsChanged, changes);
   const store::CommitResult result = store::commitChanges(changes);
   if (!result.ok()) {
+    const std::string why = platform::failureNote();
     const bool journalled = platform::fileExists(changes.journal);
-    std::fprintf(err, "filora-data: cannot write %s (error %d): %s\n", result.file.c_str(),
-                 result.code,
-                 journalled ? ("the import is recorded in " + changes.journal +
-                               " and is finished when filora next starts here")
-                                  .c_str()
-                            : "nothing was imported");
-    return platform::kExitFailure;
+    return say("cannot write " + (why.empty() ? result.file : why) + ": " +
+               (journalled ? "the import is recorded in " + changes.journal +
+                                 " and is finished when filora next starts here"
+                           : std::string("nothing was imported")));
   }
-  std::fprintf(err, "imported %zu records\n", records.size());
+  std::fprintf(err, "imported %s\n", countOf(records.size(), "record").c_str());
   return platform::kExitSuccess;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/help_location.h"
+#include "platform/last_words.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
 
@@ -17,7 +18,7 @@ constexpr platform::ProgramCommand kCommand = {
     "docprint",
     "Prints the Filora manual, filora.doc, on the printer LPT1 of the current\n"
     "directory in pages of 66 lines, after asking whether the printer is ready.",
-    false};
+    false, true};
 
 }  // namespace
 
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
     terminal.shutdown();
     platform::attachBackend(nullptr);
   }
+  platform::printLastWords("docprint", result, stderr);
   return result;
 }

@@ -231,7 +231,7 @@ void showSearchFields(FileSlot slot) {
 // Enter. Returns true when the entry form made the set stale.
 bool openHighlighted(ListScreen& s, uint8_t& recordsChanged) {
   int pos = indexPositionOf(s.slot, currentPlace(s));
-  if (pos < 1 || pos > store::indexedCount(s.slot)) ioErrorExit();
+  if (pos < 1 || pos > store::indexedCount(s.slot)) store::badIndexPlace(s.slot, pos);
   recordsChanged = 0;
   RecordEntryForm(s.slot, s.mode, pos, recordsChanged, s.sortField);
   if (recordsChanged != 0) return true;

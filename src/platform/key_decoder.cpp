@@ -310,7 +310,8 @@ Decoded decodeEscape(std::string_view bytes, bool settled) {
   return scan ? key(ext(scan), 2) : skip(2);
 }
 
-// One UTF-8 character: the code page 437 byte that shows it, if any.
+// One UTF-8 character: the code page 437 byte that shows it, or the
+// untypable key for a character it cannot hold.
 Decoded decodeUtf8(std::string_view bytes, bool settled) {
   const Utf8Sequence seq = readUtf8Sequence(bytes);
   switch (seq.status) {
@@ -321,8 +322,9 @@ Decoded decodeUtf8(std::string_view bytes, bool settled) {
     case Utf8Sequence::Status::kChar:
       break;
   }
+  if (!seq.isScalarValue()) return skip(seq.length);
   int byte = unicodeToCp437(seq.codePoint);
-  if (byte < 0) return skip(seq.length);
+  if (byte < 0) return key(kUntypableKey, seq.length);
   return key(Key{static_cast<uint8_t>(byte), 0}, seq.length);
 }
 

@@ -25,6 +25,12 @@ struct Decoded {
   size_t used = 0;
 };
 
+// A typed character that code page 437 cannot hold (the euro sign, CJK, an
+// emoji): an extended key with a scan code no PC key has, so that the text
+// inputs refuse it with the bell and every other screen passes over it.
+inline constexpr uint8_t kUntypableScan = 255;
+inline constexpr Key kUntypableKey{0, kUntypableScan};
+
 // Decodes the key at the front of `bytes` (which must not be empty). With
 // `settled` false a prefix of a longer sequence answers kNeedMore; with
 // `settled` true no more bytes came in time, so a lone Esc is Esc, Esc and a

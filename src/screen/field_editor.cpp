@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 #include "screen/confirm_box.h"
 #include "screen/help_viewer.h"
 #include "screen/primitives.h"
@@ -43,6 +44,21 @@ constexpr EditorBehaviour kCommentBehaviour{false, false, false, kCommentLeaving
 constexpr int kMaxText = 255;
 constexpr int kCommentHelpTopic = 6;
 constexpr int kDeleteHelpTopic = 5;
+constexpr int kBellHz = 800;
+
+// What a key types: the characters of code page 437 that are letters,
+// digits, signs and the line and block pieces (not the control pictures of
+// 0..31, the house of 127 or the blank-looking 255).
+bool isTypable(uint8_t code) {
+  return (code >= 32 && code <= 126) || (code >= 128 && code <= 254);
+}
+
+// A typed character that code page 437 cannot hold types nothing: the
+// terminal's bell says so.
+void refuseCharacter() {
+  platform::sound(kBellHz);
+  platform::noSound();
+}
 
 bool isWordChar(char c) {
   auto b = static_cast<uint8_t>(c);
@@ -247,7 +263,7 @@ void editLine(std::string& text, int length, int maxLength, uint8_t& insertMode,
   for (bool leave = false; !leave;) {
     const KeyPress k = readKeyPress();
     if (!k.extended) {
-      if (k.code >= 32 && k.code <= 126) {
+      if (isTypable(k.code)) {
         ed.typeChar(static_cast<char>(k.code), insertMode == 1);
       } else if (k.code == 8) {
         ed.backspace();
@@ -264,6 +280,9 @@ void editLine(std::string& text, int length, int maxLength, uint8_t& insertMode,
       continue;
     }
     switch (k.code) {
+      case platform::kUntypableScan:
+        refuseCharacter();
+        continue;
       case scan::Del:
         ed.deleteAtCursor();
         continue;

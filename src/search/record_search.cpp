@@ -32,7 +32,7 @@ void check(int code, OnFailure onFailure, FileSlot slot) {
 // read to a wild place in the file.
 int recordNumberAt(FileSlot slot, int pos) {
   const int r = ws().db[slot].recordIndex[static_cast<size_t>(pos)];
-  if (r < 1 || r > kMaxRecords) ioErrorExit();
+  if (r < 1 || r > kMaxRecords) store::badRecordNumber(slot, r);
   return r;
 }
 

@@ -27,6 +27,7 @@ RunResult runFilora() {
       platform::clearScreen();
       mainMenuLoop();
     } catch (const std::bad_alloc&) {
+      platform::clearFailureNote();  // no file is to blame
       outOfMemoryHandler();
       platform::endProgram(platform::kExitFailure);
     }

@@ -7,6 +7,7 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dir_lock.h"
+#include "platform/last_words.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
 #include "shell/app.h"
@@ -17,7 +18,7 @@ constexpr platform::ProgramCommand kCommand = {
     "filora",
     "Runs the Filora database with its files in DIR (by default the current\n"
     "directory): up to four databases, entry form, record list, search, print.",
-    true};
+    true, true};
 
 }  // namespace
 
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
     platform::attachBackend(nullptr);
   }
   if (!result.report.empty()) std::fprintf(stderr, "filora: %s\n", result.report.c_str());
+  platform::printLastWords("filora", result.exitCode, stderr);
   return result.exitCode;
 }

@@ -113,6 +113,7 @@ std::string readFieldPrefix(platform::RecordFile& data, FileSlot slot, int recor
                             const FieldSlice& slice) {
   std::array<uint8_t, kSortKeyChars + 1> buffer{};
   const int bytes = prefixBytes(slice);
+  if (recordNumber < 1 || recordNumber > kMaxRecords) store::badRecordNumber(slot, recordNumber);
   store::requireOk(platform::seekRecord(data, recordOffset(slot, recordNumber) + slice.offset));
   store::requireOk(platform::readRecords(data, buffer.data(), bytes));
   return std::string(prefixText(buffer.data(), bytes));

@@ -63,9 +63,9 @@ void decodeRecord(FileSlot slot, const uint8_t* bytes) {
 // an entry that is no record number cannot be served: it ends the program
 // like any other failed access instead of reaching a wild place in the file.
 int recordNumberAt(FileSlot slot, int pos) {
-  if (pos < 1 || pos > kMaxRecords) ioErrorExit();
+  if (pos < 1 || pos > kMaxRecords) store::badIndexPlace(slot, pos);
   const int r = ws().db[slot].recordIndex[pos];
-  if (r < 1 || r > kMaxRecords) ioErrorExit();
+  if (r < 1 || r > kMaxRecords) store::badRecordNumber(slot, r);
   return r;
 }
 
@@ -109,7 +109,10 @@ void readRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumbe
 }
 
 int tryReadRecordFields(platform::RecordFile& data, FileSlot slot, int recordNumber) {
-  if (recordNumber < 1 || recordNumber > kMaxRecords) return platform::kIoReadError;
+  if (recordNumber < 1 || recordNumber > kMaxRecords) {
+    store::noteBadRecordNumber(slot, recordNumber);
+    return platform::kIoReadError;
+  }
   int code = platform::seekRecord(data, recordOffset(slot, recordNumber));
   if (code != platform::kIoOk) return code;
   // Kept from one read to the next: a print or a search reads every record.

@@ -8,6 +8,7 @@
 
 #include "model/workspace.h"
 #include "platform/files.h"
+#include "platform/program_exit.h"
 #include "screen/message.h"
 
 namespace filora::store {
@@ -34,6 +35,22 @@ class ScopedRecordFile {
 inline void requireOk(int code) {
   ws().lastIoError = code;
   if (code != platform::kIoOk) ioErrorExit();
+}
+
+// An index entry that is no record number, or a place the index does not
+// hold: no file operation failed, so the index is named for the program's
+// last words, and then the I/O-error exit.
+inline void noteBadRecordNumber(FileSlot slot, int recordNumber) {
+  platform::noteFailure(indexFileName(slot),
+                        "record " + std::to_string(recordNumber) + " named, not one of 1 to 1000");
+}
+[[noreturn]] inline void badRecordNumber(FileSlot slot, int recordNumber) {
+  noteBadRecordNumber(slot, recordNumber);
+  ioErrorExit();
+}
+[[noreturn]] inline void badIndexPlace(FileSlot slot, int pos) {
+  platform::noteFailure(indexFileName(slot), "no entry " + std::to_string(pos));
+  ioErrorExit();
 }
 
 // recordCount and fieldCount as far as the tables can hold them.

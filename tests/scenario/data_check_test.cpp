@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -40,24 +41,39 @@ TEST(DataCheck, CleanFilesGiveTheReportAndExitCode0) {
   EXPECT_EQ(r.out,
             "File 1: defined, title \" People    \", 2 fields, 3 records, record length 20\n"
             "File 2: not defined\n"
-            "File 3: defined, title \" Stock     \", 1 fields, 0 records, record length 7\n"
+            "File 3: defined, title \" Stock     \", 1 field, 0 records, record length 7\n"
             "File 4: not defined\n"
             "no problems found\n");
   EXPECT_EQ(directoryFiles(), before);
 }
 
-TEST(DataCheck, MissingFilesAreNoProblemAndStayMissing) {
+// Where no Filora file is there is nothing to check: that is no clean bill.
+// Files start-up makes are no problem when missing, but a defined slot's
+// data file is, as import refuses the slot without it.
+TEST(DataCheck, NoFilesAtAllIsARefusalAndAMissingDataFileAProblem) {
   Sandbox box;
   DataRun r = runData({"check"});
-  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "filora-data: no Filora files in .\n");
   EXPECT_TRUE(directoryFiles().empty());
-  // A definition alone: start-up makes the other files.
-  fixture::define(0, "People", {{"Name", 8}});
-  for (const char* name : {"file1.dat", "file1.idx", "comment1.dat"}) std::remove(name);
-  const auto before = directoryFiles();
+  std::ofstream("file2.def").close();  // any Filora file: an undefined slot is no problem
   r = runData({"check"});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
+
+  fixture::define(0, "People", {{"Name", 8}});
+  for (const char* name : {"file1.idx", "comment1.dat"}) std::remove(name);
+  r = runData({"check"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  std::remove("file1.dat");
+  const auto before = directoryFiles();
+  r = runData({"check"});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("problem: file1.dat: missing, though File 1 is defined"), std::string::npos)
+      << r.out;
   EXPECT_EQ(directoryFiles(), before);
+  const DataRun import = runData({"import", "1"}, "Name\r\nAnn\r\n");
+  EXPECT_EQ(import.code, 1) << "check and import agree";
 }
 
 TEST(DataCheck, EveryDamageOfTheTableIsReportedAndNothingChanges) {

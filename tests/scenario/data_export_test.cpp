@@ -38,24 +38,27 @@ TEST(DataExport, CsvIsTheHandWrittenFileByteForByte) {
             "Smith,Oslo,\"a \"\"b\"\"\"\r\n");
 }
 
-TEST(DataExport, EmptyAndUndefinedSlotsGiveTheHeaderOnly) {
+TEST(DataExport, AnEmptySlotGivesTheHeaderOnlyAndAnUndefinedOneIsRefused) {
   Sandbox box;
   fixture::define(1, "Empty", {{"Part", 8}, {"Count", 4}});
+  const std::string undefined = "filora-data: File 3 is not defined\n";
   const struct {
     std::vector<std::string> args;
-    std::string out;
+    int code;
+    std::string out, err;
   } cases[] = {
-      {{"export", "2"}, "Part,Count\r\n"},
-      {{"export", "2", "--format", "tsv"}, "Part\tCount\n"},
-      {{"export", "2", "--comments"}, "Part,Count,comments 1,comments 2\r\n"},
-      {{"export", "2", "--format", "jsonl"}, ""},
-      {{"export", "3"}, "\r\n"},
-      {{"export", "3", "--format=jsonl", "--comments"}, ""},
+      {{"export", "2"}, 0, "Part,Count\r\n", ""},
+      {{"export", "2", "--format", "tsv"}, 0, "Part\tCount\n", ""},
+      {{"export", "2", "--comments"}, 0, "Part,Count,comments 1,comments 2\r\n", ""},
+      {{"export", "2", "--format", "jsonl"}, 0, "", ""},
+      {{"export", "3"}, 1, "", undefined},
+      {{"export", "3", "--format=jsonl", "--comments"}, 1, "", undefined},
   };
   for (const auto& c : cases) {
     const DataRun r = runData(c.args);
-    EXPECT_EQ(r.code, 0) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.code, c.code) << c.args.back() << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.args.back();
+    EXPECT_EQ(r.err, c.err) << c.args.back();
   }
 }
 
@@ -118,7 +121,8 @@ TEST(DataExport, AnIndexEntryBeyondTheDataFileFailsWithNothingOnTheOutput) {
   const auto before = directoryFiles();
   const DataRun r = runData({"export", "1"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("filora-data: cannot access the files"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("filora-data: file1.dat: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << "no error numbers: " << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(directoryFiles(), before);
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
+#include "data/table_text.h"
 #include "platform/dir_lock.h"
 #include "support/data_run.h"
 #include "support/database_state.h"
@@ -55,6 +57,51 @@ TEST(DataImport, ExportThenImportIntoAnEmptySlotGivesTheSameRecordsAndIndex) {
   }
 }
 
+// A reader that keys each row by its header (as csv.DictReader does) keeps
+// every value of a layout with two continuation fields; the copy imported
+// from the export, or from a header of the stored labels, holds the same
+// records.
+TEST(DataImport, ContinuationColumnsHaveNamesOfTheirOwnAndComeBackIn) {
+  Sandbox box;
+  const std::vector<fixture::FieldSpec> fields = {{"Name", 8},  {"Street", 10}, {"same", 10},
+                                                  {"same", 10}, {"City", 6},    {"same", 6}};
+  fixture::define(0, "People", fields);
+  fixture::addRecords(0, {{"Ann", "1 High St", "Flat 2", "Rear", "Oslo", "N"},
+                          {"Bob", "Main Rd", "", "Unit 9", "Rome", ""}});
+  const DataRun out = runData({"export", "1"});
+  ASSERT_EQ(out.code, 0) << out.err;
+  std::vector<data::TableRow> rows;
+  data::TableError error;
+  ASSERT_TRUE(data::readTable(out.out, data::TableFormat::kCsv, {}, rows, error)) << error.reason;
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> header = {"Name",       "Street", "Street (2)",
+                                           "Street (3)", "City",   "City (2)"};
+  std::vector<std::map<std::string, std::string>> keyed;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    std::map<std::string, std::string> byName;
+    for (size_t c = 0; c < rows[r].size(); ++c) byName[rows[0][c].text] = rows[r][c].text;
+    keyed.push_back(byName);
+  }
+  for (size_t c = 0; c < header.size(); ++c) EXPECT_EQ(rows[0][c].text, header[c]);
+  EXPECT_EQ(keyed[0].size(), header.size()) << "a column lost to a repeated name";
+  EXPECT_EQ(keyed[0]["Street (2)"], "Flat 2");
+  EXPECT_EQ(keyed[0]["Street (3)"], "Rear");
+  EXPECT_EQ(keyed[1]["Street (3)"], "Unit 9");
+  EXPECT_EQ(keyed[0]["City (2)"], "N");
+
+  const std::string storedLabels = "Name,Street,same,same,City,same\r\n";
+  for (const std::string& input :
+       {out.out, storedLabels + out.out.substr(out.out.find("\r\n") + 2)}) {
+    fixture::define(1, "Copy", fields);
+    const DataRun in = runData({"import", "2"}, input);
+    ASSERT_EQ(in.code, 0) << in.err;
+    const auto s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->slots[1].records, s->slots[0].records);
+    EXPECT_EQ(s->slots[1].index, s->slots[0].index);
+  }
+}
+
 TEST(DataImport, RecordsTakeTheLowestFreeNumbersAndTheIndexIsResorted) {
   Sandbox box;
   fixture::define(0, "People", {{"Name", 12}, {"City", 10}});
@@ -97,7 +144,7 @@ void refusalFixture() {
   writeFileBytes("file10.dat", "4");
 }
 
-TEST(DataImport, EveryRefusalNamesLineAndColumnAndLeavesTheFilesByteIdentical) {
+TEST(DataImport, EveryRefusalNamesInputLineAndColumnWhereItHasThemAndChangesNothing) {
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -107,76 +154,76 @@ TEST(DataImport, EveryRefusalNamesLineAndColumnAndLeavesTheFilesByteIdentical) {
       {"too few columns",
        {"import", "1"},
        "Name,City\r\nCyd,Lima\r\nDee\r\n",
-       "3:2: 1 columns where the header has 2\n"},
+       "-:3: 1 column where the header has 2\n"},
       {"too many columns",
        {"import", "1"},
        "Name,City\r\nCyd,Lima,x\r\n",
-       "2:3: 3 columns where the header has 2\n"},
+       "-:2:3: 3 columns where the header has 2\n"},
       {"value too long",
        {"import", "1"},
        "Name,City\r\nCyd,Lisbon\r\n",
-       "2:2: 6 characters, more than the width 4 of \"City\"\n"},
+       "-:2:2: 6 characters, more than the width 4 of \"City\"\n"},
       {"no code page 437 form",
        {"import", "1"},
        "Name,City\r\n\xE2\x82\xAC"
        "5,x\r\n",
-       "2:1: character U+20AC has no code page 437 form\n"},
+       "-:2:1: character U+20AC has no code page 437 form\n"},
       {"control character",
        {"import", "1"},
        "Name,City\r\nC\tyd,x\r\n",
-       "2:1: control character U+0009\n"},
+       "-:2:1: control character U+0009\n"},
       {"quoted line end",
        {"import", "1"},
        "Name,City\r\nCyd,\"a\nb\"\r\n",
-       "2:2: control character U+000A\n"},
-      {"invalid UTF-8", {"import", "1"}, "Name,City\r\nCyd,\xC3\r\n", "2:2: not valid UTF-8\n"},
+       "-:2:2: control character U+000A\n"},
+      {"invalid UTF-8", {"import", "1"}, "Name,City\r\nCyd,\xC3\r\n", "-:2:2: not valid UTF-8\n"},
       {"overlong UTF-8",
        {"import", "1"},
        "Name,City\r\nCyd,\xC0\xAF\r\n",
-       "2:2: not valid UTF-8\n"},
+       "-:2:2: not valid UTF-8\n"},
       {"empty field 1",
        {"import", "1"},
        "Name,City\r\nCyd,x\r\n   ,Lima\r\n",
-       "3:1: field 1 is empty\n"},
+       "-:3:1: field 1 is empty\n"},
       {"more than 1000 records",
        {"import", "3"},
        "Name\nX\nY\n",
-       "3:1: more than the 1000 records a database can hold (File 3 has 999)\n"},
-      {"undefined slot", {"import", "2"}, "Name\r\nX\r\n", "1:1: File 2 is not defined\n"},
+       "-:3:1: more than the 1000 records a database can hold (File 3 has 999)\n"},
+      {"undefined slot", {"import", "2"}, "Name\r\nX\r\n", "File 2 is not defined\n"},
       {"no data file",
        {"import", "4"},
        "Code\r\nX\r\n",
-       "1:1: file4.dat is missing: start filora here once to make it\n"},
+       "file4.dat is missing: start filora here once to make it\n"},
       {"header names another field",
        {"import", "1"},
        "Name,Town\r\nCyd,x\r\n",
-       "1:2: the header must name field 2 \"City\" here\n"},
+       "-:1:2: the header must name field 2 \"City\" here\n"},
       {"header without its fields",
        {"import", "1"},
        "Name\r\nCyd\r\n",
-       "1:2: the header has 1 columns; File 1 has 2 fields, and \"comments 1\" and "
+       "-:1: the header has 1 column; File 1 has 2 fields, and \"comments 1\" and "
        "\"comments 2\" may follow them\n"},
       {"comment columns swapped",
        {"import", "1"},
        "Name,City,comments 2,comments 1\r\n",
-       "1:3: the header must name \"comments 1\" here\n"},
+       "-:1:3: the header must name \"comments 1\" here\n"},
       {"too many comment lines",
        {"import", "1"},
        "Name,City,comments 1,comments 2\r\nCyd,x,\"" + std::string(21, '\n') + "\",\r\n",
-       "2:3: 22 comment lines, more than 21\n"},
-      {"no header", {"import", "1"}, "", "1:1: the header is missing\n"},
+       "-:2:3: 22 comment lines, more than 21\n"},
+      {"no header", {"import", "1"}, "", "-: the header is missing\n"},
       {"unclosed quote",
        {"import", "1"},
        "Name,City\r\nCyd,\"Lima\r\n",
-       "2:2: a quoted value is not closed\n"},
+       "-:2:2: a quoted value is not closed\n"},
       {"text after a closing quote",
        {"import", "1"},
        "Name,City\r\nCyd,\"Li\"ma\r\n",
-       "2:2: text after the closing quote\n"},
+       "-:2:2: text after the closing quote\n"},
       {"tsv value too long",
        {"import", "1", "--format", "tsv"},
        "Name\tCity\nCyd\tab\\tcd\n",
-       "2:2: control character U+0009\n"},
+       "-:2:2: control character U+0009\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +232,7 @@ TEST(DataImport, EveryRefusalNamesLineAndColumnAndLeavesTheFilesByteIdentical) {
     const auto before = directoryFiles();
     const DataRun r = runData(c.args, c.input);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.err, "filora-data: " + c.message);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(directoryFiles(), before);
   }

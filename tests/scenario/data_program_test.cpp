@@ -1,7 +1,12 @@
 // The filora-data program itself: its exact command line, exit codes 0, 1
 // and 2, and nothing on standard output but data or the check's report.
-#include <gtest/gtest.h>
+#include "data/data_program.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,40 +25,54 @@ TEST(DataProgram, CommandLinesAndTheirExitCodes) {
   fixture::define(0, "People", {{"Name", 8}});
   fixture::addRecord(0, {"Ann"});
   std::filesystem::create_directory("sub");
+  const std::string version = std::string("filora-data ") + platform::kVersion + "\n";
+  const std::string tryHelp = "\nTry 'filora-data --help' for more information.\n";
+  const std::string noFilesInSub = "filora-data: no Filora files in sub\n";
   const struct {
     std::vector<std::string> args;
     int code;
     std::string out;     // exact
     std::string errHas;  // a part of standard error ("" for none at all)
   } cases[] = {
-      {{"--version"}, 0, std::string("filora-data ") + platform::kVersion + "\n", ""},
+      {{"--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
       {{"export", "1"}, 0, "Name\r\nAnn\r\n", ""},
       {{"export", "1", "--format", "jsonl"}, 0, "{\"record\": 1, \"fields\": [\"Ann\"]}\n", ""},
-      {{"-C", "sub", "export", "1"}, 0, "\r\n", ""},
-      {{"-C", "sub", "check"},
-       0,
-       "File 1: not defined\nFile 2: not defined\nFile 3: not defined\nFile 4: not defined\n"
-       "no problems found\n",
-       ""},
-      {{"import", "1"}, 1, "", "1:1: the header is missing\n"},
+      {{"--format=tsv", "export", "1"}, 0, "Name\nAnn\n", ""},
+      {{"-C", "sub", "export", "1"}, 1, "", "filora-data: File 1 is not defined\n"},
+      {{"-C", "sub", "check"}, 1, "", noFilesInSub},
+      {{"-Csub", "check"}, 1, "", noFilesInSub},
+      {{"--directory=sub", "check"}, 1, "", noFilesInSub},
+      {{"--directory", "sub", "check"}, 1, "", noFilesInSub},
+      {{"check", "-C", "sub"}, 1, "", noFilesInSub},
+      {{"import", "1"}, 1, "", "filora-data: -: the header is missing\n"},
       {{"import", "1", "missing.csv"}, 1, "", "filora-data: missing.csv: No such file"},
-      {{}, 2, "", "filora-data: no command\nUsage: filora-data [-C DIR] export SLOT"},
-      {{"export"}, 2, "", "export needs a SLOT"},
-      {{"export", "0"}, 2, "", "SLOT must be 1, 2, 3 or 4, not 0"},
-      {{"export", "1", "--format", "xml"}, 2, "", "unknown format xml"},
+      {{"import", "1", "--", "-odd.csv"}, 1, "", "filora-data: -odd.csv: No such file"},
+      {{}, 2, "", "filora-data: no command" + tryHelp},
+      {{"export"}, 2, "", "filora-data: export needs a SLOT, 1 to 4" + tryHelp},
+      {{"export", "0"}, 2, "", "SLOT must be 1, 2, 3 or 4, not 0" + tryHelp},
+      {{"export", "1", "--format", "xml"},
+       2,
+       "",
+       "unknown format xml (csv, tsv or jsonl)" + tryHelp},
       {{"import", "1", "--format", "jsonl"}, 2, "", "unknown format jsonl (csv or tsv)"},
-      {{"import", "1", "--comments"}, 2, "", "unknown option --comments"},
+      {{"import", "1", "--comments"}, 2, "", "--comments is only for export"},
       {{"import", "1", "a.csv", "b.csv"}, 2, "", "unexpected argument b.csv"},
       {{"check", "1"}, 2, "", "unexpected argument 1"},
-      {{"-C"}, 2, "", "-C needs a directory"},
-      {{"-C", "nowhere", "check"}, 2, "", "filora-data: nowhere: no such directory"},
-      {{"export", "1", "--help"}, 2, "", "unknown option --help"},
+      {{"-C"}, 2, "", "filora-data: option -C needs a value" + tryHelp},
+      {{"--directory"}, 2, "", "filora-data: option --directory needs a value" + tryHelp},
+      {{"-C", "nowhere", "check"}, 2, "", "filora-data: nowhere: no such directory" + tryHelp},
+      {{"export", "1", "--colour"}, 2, "", "filora-data: unknown option --colour" + tryHelp},
+      {{"-x", "check"}, 2, "", "filora-data: unknown option -x" + tryHelp},
+      {{"--comments=yes", "export", "1"}, 2, "", "option --comments takes no value"},
+      {{"--", "--help"}, 2, "", "unknown command --help"},
       {{"fix"}, 2, "", "unknown command fix"},
   };
   for (const auto& c : cases) {
     std::string line;
     for (const std::string& a : c.args) line += " " + a;
     SCOPED_TRACE("filora-data" + line);
+    const auto before = directoryFiles();
     const DataRun r = runDataBinary(c.args, "");
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.out, c.out);
@@ -61,12 +80,40 @@ TEST(DataProgram, CommandLinesAndTheirExitCodes) {
       EXPECT_EQ(r.err, "");
     else
       EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    if (c.code == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << "one line and the hint";
+      EXPECT_EQ(directoryFiles(), before);
+      EXPECT_TRUE(std::filesystem::is_empty("sub"));
+    }
   }
+}
+
+// FILE is named from where the command was started; -C moves only the
+// data directory.
+TEST(DataProgram, FileIsNamedFromTheStartingDirectory) {
+  fixture::Sandbox box;
+  std::filesystem::create_directory("d3");
+  writeFileBytes("rows.csv", "Name\r\nAnn\r\n");
+  writeFileBytes("d3/rows.csv", "Name\r\nNot this one\r\n");
+  std::filesystem::current_path("d3");
+  fixture::define(0, "People", {{"Name", 12}});
+  std::filesystem::current_path("..");
+  DataRun r = runDataBinary({"-C", "d3", "import", "1", "rows.csv"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "imported 1 record\n");
+  r = runDataBinary({"-Cd3", "export", "1"});
+  EXPECT_EQ(r.out, "Name\r\nAnn\r\n");
+  // A refusal names the input as the user typed it.
+  writeFileBytes("bad.csv", "Name\r\nAnn,x\r\n");
+  r = runDataBinary({"--directory=d3", "import", "1", "bad.csv"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "filora-data: bad.csv:2:2: 2 columns where the header has 1\n");
 }
 
 TEST(DataProgram, HelpGoesToStandardOutput) {
   fixture::Sandbox box;
-  const DataRun r = runDataBinary({"--help"});
+  EXPECT_EQ(runDataBinary({"-h"}).out, runDataBinary({"--help"}).out);
+  const DataRun r = runDataBinary({"export", "1", "--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("Usage: filora-data [-C DIR] export SLOT [--format csv|tsv|jsonl] "
@@ -85,11 +132,40 @@ TEST(DataProgram, ImportFromAFileAndFromStandardInput) {
   DataRun r = runDataBinary({"import", "1", "rows.tsv", "--format", "tsv"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "imported 1 records\n");
+  EXPECT_EQ(r.err, "imported 1 record\n");
   r = runDataBinary({"import", "1", "-"}, "Name,City\r\nBob,Rome\r\nAbe,\r\n");
   EXPECT_EQ(r.err, "imported 2 records\n");
   r = runDataBinary({"export", "1", "--format", "tsv"});
   EXPECT_EQ(r.out, "Name\tCity\nAbe\t\nAnn\tOslo\nBob\tRome\n");
+}
+
+// Standard input from a terminal: the user is told how the input ends
+// before the import waits for it.
+TEST(DataProgram, ImportFromATerminalSaysHowToEndTheInput) {
+  fixture::Sandbox box;
+  fixture::define(0, "People", {{"Name", 8}});
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(::ptsname(master), "r");
+  ASSERT_NE(terminal, nullptr);
+  // Typed ahead: two lines, then Ctrl-D on an empty line ends the input.
+  const std::string typed = "Name\nAnn\n\x04";
+  ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  const int code = data::runFiloraData({"import", "1"}, terminal, out, err);
+  std::string said(256, '\0');
+  std::rewind(err);
+  said.resize(std::fread(said.data(), 1, said.size(), err));
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(said,
+            "filora-data: reading CSV from the terminal; end it with Ctrl-D\n"
+            "imported 1 record\n");
+  for (std::FILE* f : {terminal, out, err}) std::fclose(f);
+  ::close(master);
 }
 
 // The real program killed (SIGKILL) at moments through an import of 1000

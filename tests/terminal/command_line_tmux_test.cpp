@@ -3,10 +3,12 @@
 // the terminals that are refused, and an installed docprint that finds the
 // installed manual.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -61,8 +63,10 @@ class ProgramInTmux : public ::testing::Test {
     ASSERT_FALSE(logs_.path().empty());
     // Not a first run (no splash), here and in the subdirectory "data".
     fs::create_directory(work_.path() + "/data");
+    fs::create_directory(work_.path() + "/-d");
     std::ofstream(work_.path() + "/file10.dat").close();
     std::ofstream(work_.path() + "/data/file10.dat").close();
+    std::ofstream(work_.path() + "/-d/file10.dat").close();
     std::ofstream(work_.path() + "/afile").close();
     tmux_ = std::make_unique<TmuxSession>(work_.path());
     ASSERT_TRUE(tmux_->ok()) << "tmux did not start";
@@ -111,9 +115,51 @@ struct CommandCase {
 const std::string kFilora = FILORA_BINARY;
 const std::string kDocprint = FILORA_DOCPRINT;
 
+std::string tryHelp(const std::string& program) {
+  return "\nTry '" + program + " --help' for more information.\n";
+}
+
 const CommandCase kCommandCases[] = {
     {"FiloraWithoutArguments", kFilora, " File 1    ", "Escape", 0, "", true, "", dataFilesIn("")},
-    {"FiloraHelp", kFilora + " --help", "", "", 0, "Usage: filora [DIR]", false, "", {}},
+    {"FiloraHelp",
+     kFilora + " --help",
+     "",
+     "",
+     0,
+     "Usage: filora [--printer DEST] [DIR]",
+     false,
+     "",
+     {}},
+    {"FiloraShortHelp",
+     kFilora + " -h",
+     "",
+     "",
+     0,
+     "Usage: filora [--printer DEST] [DIR]",
+     false,
+     "",
+     {}},
+    {"FiloraShortVersion", kFilora + " -V", "", "", 0, "filora " FILORA_VERSION "\n", true, "", {}},
+    {"FiloraAfterDoubleDash", kFilora + " -- -d", " File 1    ", "Escape", 0, "", true, "",
+     dataFilesIn("-d/")},
+    {"FiloraPrinterNeedsADestination",
+     kFilora + " --printer",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "filora: option --printer needs a value" + tryHelp("filora"),
+     {}},
+    {"FiloraShortOptionUnknown",
+     kFilora + " -x data",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "filora: unknown option -x" + tryHelp("filora"),
+     {}},
     {"FiloraVersion",
      kFilora + " --version",
      "",
@@ -132,7 +178,7 @@ const CommandCase kCommandCases[] = {
      2,
      "",
      true,
-     "filora: missing: no such directory",
+     "filora: missing: no such directory" + tryHelp("filora"),
      {}},
     {"FiloraInAFile",
      kFilora + " afile",
@@ -141,7 +187,7 @@ const CommandCase kCommandCases[] = {
      2,
      "",
      true,
-     "filora: afile: not a directory",
+     "filora: afile: not a directory" + tryHelp("filora"),
      {}},
     {"FiloraUnknownOption",
      kFilora + " --colour",
@@ -150,7 +196,7 @@ const CommandCase kCommandCases[] = {
      2,
      "",
      true,
-     "filora: unknown option --colour\nUsage: filora [DIR]",
+     "filora: unknown option --colour" + tryHelp("filora"),
      {}},
     {"FiloraTwoDirectories",
      kFilora + " data data",
@@ -159,10 +205,36 @@ const CommandCase kCommandCases[] = {
      2,
      "",
      true,
-     "Usage: filora [DIR]",
+     "filora: unexpected argument data" + tryHelp("filora"),
      {}},
     {"DocprintWithoutArguments", kDocprint, "Are you ready to Print", "n", 0, "", true, "", {}},
-    {"DocprintHelp", kDocprint + " --help", "", "", 0, "Usage: docprint\n", false, "", {}},
+    {"DocprintHelp",
+     kDocprint + " --help",
+     "",
+     "",
+     0,
+     "Usage: docprint [--printer DEST]\n",
+     false,
+     "",
+     {}},
+    {"DocprintShortHelp",
+     kDocprint + " -h",
+     "",
+     "",
+     0,
+     "Usage: docprint [--printer DEST]\n",
+     false,
+     "",
+     {}},
+    {"DocprintShortVersion",
+     kDocprint + " -V",
+     "",
+     "",
+     0,
+     "docprint " FILORA_VERSION "\n",
+     true,
+     "",
+     {}},
     {"DocprintVersion",
      kDocprint + " --version",
      "",
@@ -179,7 +251,16 @@ const CommandCase kCommandCases[] = {
      2,
      "",
      true,
-     "docprint: unexpected argument data\nUsage: docprint",
+     "docprint: unexpected argument data" + tryHelp("docprint"),
+     {}},
+    {"DocprintOperandAfterDoubleDash",
+     kDocprint + " -- --help",
+     "",
+     "",
+     2,
+     "",
+     true,
+     "docprint: unexpected argument --help" + tryHelp("docprint"),
      {}},
 };
 
@@ -201,7 +282,9 @@ TEST_P(CommandLine, ExitCodeOutputAndFiles) {
   } else {
     EXPECT_NE(e.out.find(c.out), std::string::npos) << e.out;
   }
-  if (c.err.empty()) {
+  if (c.code == 2) {
+    EXPECT_EQ(e.err, c.err) << "one line and the hint, and nothing else";
+  } else if (c.err.empty()) {
     EXPECT_EQ(e.err, "");
   } else {
     EXPECT_NE(e.err.find(c.err), std::string::npos) << e.err;
@@ -245,6 +328,95 @@ TEST_F(ProgramInTmux, TerminalWithoutCursorAddressingIsRefused) {
   }
   EXPECT_EQ(treeOf(work_.path()), before);
 }
+
+// A failure that ends a program shows its message as it always did; once
+// the terminal is given back, one line on stderr names the file and the
+// system's reason. Permissions do not bind root, so root runs the programs
+// as the user nobody.
+struct FailureCase {
+  const char* name;
+  std::function<void(const std::string& dir)> prepare;  // the directory it runs in
+  enum class Program { kFilora, kDocprint, kDocprintAlone } program;
+  std::string question;  // answered with y first ("" for none)
+  std::string screen;    // the failure's message
+  std::string err;
+};
+
+void touch(const std::string& path, fs::perms perms) {
+  std::ofstream(path).close();
+  fs::permissions(path, perms);
+}
+
+const FailureCase kFailureCases[] = {
+    {"UnreadableIndex",
+     [](const std::string& dir) {
+       for (const char* def : {"file1.def", "file2.def", "file3.def", "file4.def"})
+         touch(dir + "/" + def, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+       touch(dir + "/file1.idx", fs::perms::none);
+       fs::permissions(dir, fs::perms::all);
+     },
+     FailureCase::Program::kFilora, "", "Cannot access disk",
+     "filora: file1.idx: Permission denied\n"},
+    {"ReadOnlyDirectory",
+     [](const std::string& dir) {
+       std::ofstream(dir + "/file10.dat").close();
+       fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+     },
+     FailureCase::Program::kFilora, "", "Cannot access disk",
+     "filora: file1.def: Permission denied\n"},
+    {"MissingManual", [](const std::string&) {}, FailureCase::Program::kDocprintAlone,
+     "Are you ready to Print", "Unable to access file",
+     "docprint: filora.doc: No such file or directory\n"},
+    // A print that fails is named too, with the printer's reason.
+    {"PrinterThatIsADirectory", [](const std::string& dir) { fs::create_directory(dir + "/LPT1"); },
+     FailureCase::Program::kDocprint, "Are you ready to Print", "Printer not ready",
+     "docprint: LPT1: Is a directory\n"},
+};
+
+class FailureNote : public ProgramInTmux, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureNote, MessageThenFileAndReasonOnStderr) {
+  const FailureCase& c = GetParam();
+  if (c.program == FailureCase::Program::kDocprintAlone &&
+      (fs::exists("/usr/local/share/filora/filora.doc") ||
+       fs::exists("/usr/share/filora/filora.doc")))
+    GTEST_SKIP() << "an installed manual would be found";
+  // Where nobody may enter; the logs are written by the shell itself.
+  fs::permissions(work_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  const std::string dir = work_.path() + "/case";
+  fs::create_directory(dir);
+  std::string program = c.program == FailureCase::Program::kFilora ? kFilora : kDocprint;
+  if (c.program == FailureCase::Program::kDocprintAlone) {
+    // A docprint with no manual beside it or in a share directory near it.
+    fs::create_directory(work_.path() + "/bin");
+    program = work_.path() + "/bin/docprint";
+    fs::copy_file(kDocprint, program);
+  }
+  c.prepare(dir);
+  const std::string asUser =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  tmux_->type("cd case");
+  tmux_->keys({"Enter"});
+  start(asUser + program, false);
+  if (!c.question.empty()) {
+    ASSERT_TRUE(tmux_->waitForText(c.question)) << tmux_->screenText();
+    tmux_->keys({"y"});
+  }
+  ASSERT_TRUE(tmux_->waitForText(c.screen)) << tmux_->screenText();
+  tmux_->keys({"Enter"});
+  const Ended e = waitForEnd();
+  EXPECT_EQ(e.code, 1) << tmux_->screenText();
+  EXPECT_EQ(e.err, c.err);
+  fs::permissions(dir, fs::perms::all);  // so that the directory can be removed
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailureNote, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Installed under a prefix of its own, docprint started in an empty
 // directory prints the manual that was installed with it.

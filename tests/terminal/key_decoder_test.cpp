@@ -122,12 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Esc O with nothing after it is Alt-O", E + "O", {ext(24)}},
         KeyCase{"Alt-digits", E + "1" + E + "9" + E + "0", {ext(120), ext(128), ext(129)}},
         KeyCase{"UTF-8 letters that code page 437 has",
-                "\xc3\xa9\xc3\x91\xc2\xa3",
-                {ch(130), ch(165), ch(156)}},
-        KeyCase{"UTF-8 without a code page 437 glyph is left out",
-                "a\xe2\x82\xac"
+                "\xc3\xa9\xc3\x91\xc2\xa3\xc2\xbd\xc3\x9f\xc2\xb0\xe2\x94\x80",
+                {ch(130), ch(165), ch(156), ch(171), ch(225), ch(248), ch(196)}},
+        KeyCase{"UTF-8 without a code page 437 byte is the untypable key",
+                "a\xe2\x82\xac\xc5\x82\xe6\xbc\xa2\xf0\x9f\x98\x80\xc2\xa0"
                 "b",
-                {ch('a'), ch('b')}},
+                {ch('a'), platform::kUntypableKey, platform::kUntypableKey, platform::kUntypableKey,
+                 platform::kUntypableKey, platform::kUntypableKey, ch('b')}},
+        KeyCase{"overlong forms and surrogates are no characters",
+                "\xc1\x81\xed\xa0\x80"
+                "c",
+                {ch('c')}},
         KeyCase{"keypad in application mode",
                 E + "OM" + E + "Oq" + E + "Ok",
                 {ch(13), ch('1'), ch('+')}}));

@@ -91,6 +91,12 @@ std::string TmuxSession::run(std::vector<std::string> args, bool* success) {
   return runProgram(args, success);
 }
 
+void TmuxSession::recordBellsIn(const std::string& file) {
+  run({"set-option", "-g", "monitor-bell", "on"});
+  run({"set-option", "-g", "bell-action", "any"});
+  run({"set-hook", "-g", "alert-bell", "run-shell \"echo bell >> " + shellQuote(file) + "\""});
+}
+
 void TmuxSession::type(const std::string& text) {
   run({"send-keys", "-l", text});
 }

@@ -34,6 +34,8 @@ class TmuxSession {
   // between two chunks does not depend on starting a client.
   void bytesApart(const std::vector<std::string>& chunks, int pauseMs);
   void resize(int cols, int rows);
+  // From now on every bell the pane rings adds a line to `file`.
+  void recordBellsIn(const std::string& file);
 
   // The pane's rows as text (UTF-8), or with colour escapes.
   std::vector<std::string> screen();

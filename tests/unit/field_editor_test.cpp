@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 
 #include "comments/comment_pages.h"
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 #include "platform/printer.h"
 #include "screen/primitives.h"
 #include "support/capturing_backend.h"
@@ -257,6 +259,38 @@ TEST_F(FieldEditorTest, PlainModeStillEdits) {
   const EditResult r = edit("", 20, kIns, {"ab", keys::Left, "X", keys::Enter}, true);
   EXPECT_EQ(r.text, "aXb");
   EXPECT_EQ(r.exitCode, 7);
+}
+
+// Code page characters beyond ASCII are typed like any other, in a field and
+// on a comment line; a character the code page cannot hold types nothing
+// and rings the bell once. The control pictures, the house (127) and the
+// blank-looking 255 are no typed characters.
+TEST_F(FieldEditorTest, CodePageCharactersAreTypedAndUntypableOnesRingTheBell) {
+  const std::string typed = "\x82\x81\x9c\xab\xe1\xc4";  // é ü £ ½ ß ─
+  for (const bool commentLine : {false, true}) {
+    SCOPED_TRACE(commentLine ? "comment line" : "field");
+    const size_t soundsBefore = backend.soundLog().size();
+    press({"Caf", platform::kUntypableKey, typed, std::string("\x01\x7f\xff"), keys::Enter});
+    std::string text;
+    uint8_t mode = kIns, code = 0;
+    platform::gotoXY(1, 4);
+    if (commentLine)
+      editCommentLine(text, 0, 79, mode, false, code);
+    else
+      editField(text, 0, 40, mode, false, code, 5);
+    const std::string expected = "Caf" + typed;
+    EXPECT_EQ(text, expected);
+    const uint8_t* row4 = platform::cellMemory() + 3 * 160;
+    for (size_t i = 0; i < expected.size() + 2; ++i)
+      EXPECT_EQ(row4[i * 2], static_cast<uint8_t>(i < expected.size() ? expected[i] : ' '))
+          << "column " << i + 1;
+    const std::vector<std::string> sounds(backend.soundLog().begin() + soundsBefore,
+                                          backend.soundLog().end());
+    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(),
+                            [](const std::string& s) { return s.rfind("sound ", 0) == 0; }),
+              1);
+    EXPECT_EQ(sounds.empty() ? "" : sounds.back(), "nosound");
+  }
 }
 
 TEST_F(FieldEditorTest, InsertModeFlipCarriesBackToCaller) {
