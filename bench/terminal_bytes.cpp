@@ -288,6 +288,7 @@ std::vector<Measured> measureOnPty(const std::string& filora, const std::string&
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("TERM", term.c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the floor counts glyphs in UTF-8
     unsetenv("NO_COLOR");
     unsetenv("ESCDELAY");
     execl(filora.c_str(), filora.c_str(), static_cast<char*>(nullptr));
