@@ -203,8 +203,10 @@ struct Update {
           ++run;
           if (changed(i + run - 1)) last = run;
         }
+        // Repeated only where every terminal that says it repeats does:
+        // a one-byte glyph (some repeat no UTF-8 character).
         const std::string& repeat = caps.repeat[last - 1];
-        if (last > 1 && !repeat.empty() &&
+        if (last > 1 && !repeat.empty() && bytes.size() == 1 &&
             bytes.size() + repeat.size() < bytes.size() * static_cast<size_t>(last)) {
           out += bytes;
           out += repeat;

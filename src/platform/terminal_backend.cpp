@@ -376,7 +376,7 @@ struct TerminalBackend::Impl {
       if (!tooSmall)
         keys.push_back(d.key);
       else if (d.key == Key{kEsc, 0} || d.key == Key{kCtrlC, 0})
-        noteTerminationRequest();
+        noteTerminationRequest(), wake();  // the wait that follows returns at once
     }
   }
 

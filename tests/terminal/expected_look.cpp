@@ -14,7 +14,7 @@ constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 // own where the terminal has 16, else bold; monochrome shows dark on light
 // as reverse, black on black as nothing, bright as bold.
 std::string mismatch(const ShownCell& got, uint8_t ch, uint8_t attr, const platform::TermCaps& caps,
-                     bool utf8) {
+                     bool utf8, Known known) {
   const int fg = attr & 15, bg = (attr >> 4) & 7;
   bool blank = ch == 0 || ch == 32 || ch == 255;
   int wantFg = -1, wantBg = -1;
@@ -34,7 +34,7 @@ std::string mismatch(const ShownCell& got, uint8_t ch, uint8_t attr, const platf
   }
   const bool blink = (attr & 0x80) != 0 && !caps.blink.empty();
   std::string why;
-  if (got.bg != wantBg) why += " background " + std::to_string(got.bg);
+  if (known.background && got.bg != wantBg) why += " background " + std::to_string(got.bg);
   if (got.reverse != reverse) why += " reverse";
   if (blank) return got.ch == U' ' ? why : why + " not blank";
   char32_t wantCh = utf8 ? platform::cp437ToUnicode(ch) : platform::cp437ToAscii(ch);
@@ -45,7 +45,7 @@ std::string mismatch(const ShownCell& got, uint8_t ch, uint8_t attr, const platf
         if (caps.acsc[k] == name) wantCh = static_cast<unsigned char>(caps.acsc[k + 1]),
                                   lineDrawing = true;
   if (got.ch != wantCh) why += " glyph " + std::to_string(got.ch);
-  if (got.lineDrawing != lineDrawing) why += " line drawing";
+  if (known.lineDrawing && got.lineDrawing != lineDrawing) why += " line drawing";
   if (got.fg != wantFg) why += " foreground " + std::to_string(got.fg);
   if (got.bold != bold) why += " bold";
   if (got.blink != blink) why += " blink";

@@ -11,8 +11,13 @@
 namespace terminal_test {
 
 // "" when `got` shows the cell byte `ch` in attribute `attr` as it should on
-// a terminal of these capabilities, else what differs.
+// a terminal of these capabilities, else what differs. What the reader of
+// the terminal cannot know is not looked at.
+struct Known {
+  bool background = true;
+  bool lineDrawing = true;  // whether a character is from the line-drawing set
+};
 std::string mismatch(const ShownCell& got, uint8_t ch, uint8_t attr, const platform::TermCaps& caps,
-                     bool utf8);
+                     bool utf8, Known known = {});
 
 }  // namespace terminal_test

@@ -81,31 +81,48 @@ std::vector<Cells> expectedScreens(bool mono, const std::vector<std::string>& co
   return screens;
 }
 
-// tmux's screen with its attributes, played into a small terminal.
-MiniTerminal captured(TmuxSession& tmux) {
-  MiniTerminal screen(kScreenCols, kScreenRows, false);
-  std::istringstream text(tmux.captureWithAttributes());
-  int row = 1;
-  for (std::string line; std::getline(text, line) && row <= kScreenRows; ++row)
-    screen.feed("\x1b[" + std::to_string(row) + "H" + line);
-  return screen;
+// Cells of a captured row: its characters, escapes left out.
+int cellsOf(const std::string& line) {
+  int cells = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    if (b == 0x1b && i + 1 < line.size() && line[i + 1] == '[') {
+      i += 2;
+      while (i < line.size() && !(line[i] >= 0x40 && line[i] <= 0x7e)) ++i;
+    } else if (b >= 0x20 && (b < 0x80 || b >= 0xc0)) {
+      ++cells;
+    }
+  }
+  return cells;
 }
 
-// "" when tmux shows the screen, else the first differences.
+// "" when tmux shows the screen, else the first differences. tmux reports
+// no attributes for a row's erased end (cells never written), whose
+// background it keeps to itself: there only the characters are compared.
+// Nor does it say which characters are from the line-drawing set: under
+// LANG=C the characters are those the terminal's set names ('l', 'q'), and
+// the pty test of the same locale reads the switches to the set.
 std::string differences(TmuxSession& tmux, const Cells& want, const platform::TermCaps& caps,
                         bool utf8) {
-  MiniTerminal got = captured(tmux);
+  MiniTerminal got(kScreenCols, kScreenRows, false);
+  std::vector<int> reported;
+  std::istringstream text(tmux.captureWithAttributes());
+  for (std::string line; std::getline(text, line) && reported.size() < kScreenRows;) {
+    got.feed("\x1b[" + std::to_string(reported.size() + 1) + "H" + line);
+    reported.push_back(cellsOf(line));
+  }
   if (!got.error().empty()) return "capture: " + got.error();
+  reported.resize(kScreenRows, 0);
   std::string out;
   int count = 0;
   for (int i = 0; i < kScreenCols * kScreenRows; ++i) {
-    const std::string why =
-        mismatch(got.at(i % kScreenCols, i / kScreenCols), want.ch[i], want.attr[i], caps, utf8);
+    const int x = i % kScreenCols, y = i / kScreenCols;
+    const std::string why = mismatch(got.at(x, y), want.ch[i], want.attr[i], caps, utf8,
+                                     {x < reported[static_cast<size_t>(y)], false});
     if (why.empty()) continue;
     if (++count <= 4)
-      out += "(" + std::to_string(i % kScreenCols + 1) + ", " + std::to_string(i / kScreenCols + 1) +
-             ") byte " + std::to_string(want.ch[i]) + " attr " + std::to_string(want.attr[i]) +
-             ":" + why + "\n";
+      out += "(" + std::to_string(x + 1) + ", " + std::to_string(y + 1) + ") byte " +
+             std::to_string(want.ch[i]) + " attr " + std::to_string(want.attr[i]) + ":" + why + "\n";
   }
   return count == 0 ? "" : std::to_string(count) + " cells differ:\n" + out;
 }
