@@ -87,6 +87,8 @@ struct Update {
     for (int c = from; c < to; ++c) {
       const int i = row * kScreenCols + c;
       if (!s.known[i] || !(s.cells[i] == want[i]) || !penFits(want[i])) return false;
+      // A blank sent again stays plain, as the terminal keeps it.
+      if (want[i].glyph == kBlank && (s.bold == 1 || s.blink == 1)) return false;
       text += glyphs[want[i].glyph].bytes;
     }
     return true;
