@@ -77,3 +77,5 @@ PY
 
 echo
 "$build/filora_term_bench" "$work/data"
+echo
+"$build/filora_term_bench" --term tmux-256color "$work/data"
