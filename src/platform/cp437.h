@@ -23,8 +23,8 @@ int unicodeToCp437(char32_t codePoint);
 char cp437LineDrawing(uint8_t byte);
 // The ASCII stand-in (32..126) for every byte: itself for 32..126; a letter
 // without its accent (130, e acute, is 'e'); '+' for corners and junctions,
-// '-' and '|' for lines, '=' for a double horizontal line; '#' for shades and blocks; a look-alike for the rest (pi 'p',
-// degree 'o', plus-minus '+'); blank for 0 and 255.
+// '-' and '|' for lines, '=' for a double horizontal line; '#' for shades and blocks; a look-alike
+// for the rest (pi 'p', degree 'o', plus-minus '+'); blank for 0 and 255.
 char cp437ToAscii(uint8_t byte);
 
 }  // namespace platform

@@ -118,8 +118,10 @@ struct Update {
         }
       }
       if (!caps.cr.empty()) {
-        if (col == 0) consider(caps.cr);
-        else if (!caps.cuf[col].empty()) consider(caps.cr + caps.cuf[col]);
+        if (col == 0)
+          consider(caps.cr);
+        else if (!caps.cuf[col].empty())
+          consider(caps.cr + caps.cuf[col]);
       }
     }
     if (s.col == col && s.row >= 0) {
@@ -136,9 +138,7 @@ struct Update {
 
   // The cursor after a cell written at `col`: past the last column it waits
   // at the margin, where only a carriage return or an absolute move is safe.
-  void advance(int col, int n) {
-    s.col = col + n < kScreenCols ? col + n : -1;
-  }
+  void advance(int col, int n) { s.col = col + n < kScreenCols ? col + n : -1; }
 
   void clearScreen() {
     resetPen();
@@ -178,11 +178,13 @@ struct Update {
     for (int row = 0; row < kScreenRows; ++row) {
       // From this column on, the row is blanks of one look.
       int tail = kScreenCols;
-      while (tail > 0 && want[row * kScreenCols + tail - 1] == want[row * kScreenCols + kScreenCols - 1])
+      while (tail > 0 &&
+             want[row * kScreenCols + tail - 1] == want[row * kScreenCols + kScreenCols - 1])
         --tail;
       for (int col = 0; col < kScreenCols; ++col) {
         const int i = row * kScreenCols + col;
-        const int rowEnd = caps.lastCellScrolls && row == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
+        const int rowEnd =
+            caps.lastCellScrolls && row == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
         if (col >= rowEnd || !changed(i)) continue;
         const Look& l = want[i];
         if (col >= tail && eraseShows(l)) {
@@ -299,7 +301,8 @@ void renderUpdate(const TermCaps& caps, const GlyphTable& glyphs, TermScreen& sh
     u.clearScreen();
   u.sendCells();
   if (cursor.visible) {
-    u.moveTo(std::clamp(cursor.col, 1, kScreenCols) - 1, std::clamp(cursor.row, 1, kScreenRows) - 1);
+    u.moveTo(std::clamp(cursor.col, 1, kScreenCols) - 1,
+             std::clamp(cursor.row, 1, kScreenRows) - 1);
     if (shown.cursorShown != 1) out += caps.cnorm;
     shown.cursorShown = 1;
   }

@@ -31,7 +31,7 @@ struct TermCaps {
   std::array<std::string, kScreenCols> hpa;                // [col]
   std::array<std::string, kScreenRows> vpa;                // [row]
   std::array<std::string, kScreenCols> cuf;                // [n] right by n (cuf1 for 1)
-  std::array<std::string, kScreenCols> repeat;  // [n]: after a glyph, n more of it (rep)
+  std::array<std::string, kScreenCols> repeat;             // [n]: after a glyph, n more of it (rep)
   std::string home, cr, cud1, cuu1, cub1;
   std::string clear, el;
   std::string sgr0, bold, blink, rev, smacs, rmacs;

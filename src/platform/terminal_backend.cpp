@@ -23,8 +23,8 @@
 #include "platform/program_exit.h"
 #include "platform/screen_renderer.h"
 #include "platform/terminal_check.h"
-#include "platform/terminfo.h"
 #include "platform/termination.h"
+#include "platform/terminfo.h"
 
 namespace platform {
 namespace {

@@ -99,7 +99,8 @@ void installTerminationHandlers(void (*wake)()) {
       ::sigaction(kSignals[i], &sa, &oldActions[i]);
     }
     stack_t current{};
-    if (!crashStackSet && ::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    if (!crashStackSet && ::sigaltstack(nullptr, &current) == 0 &&
+        (current.ss_flags & SS_DISABLE)) {
       stack_t ours{};
       ours.ss_sp = crashStack.data();
       ours.ss_size = crashStack.size();

@@ -29,9 +29,8 @@ std::string withoutPadding(const std::string& cap) {
   for (size_t i = 0; i < cap.size(); ++i) {
     if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
       size_t end = i + 2;
-      while (end < cap.size() &&
-             (std::isdigit(static_cast<unsigned char>(cap[end])) || cap[end] == '.' ||
-              cap[end] == '*' || cap[end] == '/'))
+      while (end < cap.size() && (std::isdigit(static_cast<unsigned char>(cap[end])) ||
+                                  cap[end] == '.' || cap[end] == '*' || cap[end] == '/'))
         ++end;
       if (end < cap.size() && cap[end] == '>' && end > i + 2) {
         i = end;
@@ -78,12 +77,24 @@ std::string loadTermCaps(const std::string& term, TermCaps& caps) {
       std::string* to;
       const char* name;
     };
-    for (const Plain& p : {Plain{&caps.home, "home"}, {&caps.cr, "cr"}, {&caps.cud1, "cud1"},
-                           {&caps.cuu1, "cuu1"}, {&caps.cub1, "cub1"}, {&caps.clear, "clear"},
-                           {&caps.el, "el"}, {&caps.sgr0, "sgr0"}, {&caps.bold, "bold"},
-                           {&caps.blink, "blink"}, {&caps.rev, "rev"}, {&caps.smacs, "smacs"},
-                           {&caps.rmacs, "rmacs"}, {&caps.civis, "civis"}, {&caps.cnorm, "cnorm"},
-                           {&caps.smcup, "smcup"}, {&caps.rmcup, "rmcup"}, {&caps.bel, "bel"},
+    for (const Plain& p : {Plain{&caps.home, "home"},
+                           {&caps.cr, "cr"},
+                           {&caps.cud1, "cud1"},
+                           {&caps.cuu1, "cuu1"},
+                           {&caps.cub1, "cub1"},
+                           {&caps.clear, "clear"},
+                           {&caps.el, "el"},
+                           {&caps.sgr0, "sgr0"},
+                           {&caps.bold, "bold"},
+                           {&caps.blink, "blink"},
+                           {&caps.rev, "rev"},
+                           {&caps.smacs, "smacs"},
+                           {&caps.rmacs, "rmacs"},
+                           {&caps.civis, "civis"},
+                           {&caps.cnorm, "cnorm"},
+                           {&caps.smcup, "smcup"},
+                           {&caps.rmcup, "rmcup"},
+                           {&caps.bel, "bel"},
                            {&caps.acsc, "acsc"}})
       *p.to = withoutPadding(stringCap(p.name));
     if (caps.smacs.empty() || caps.rmacs.empty()) caps.acsc.clear();

@@ -31,7 +31,8 @@ TEST(CrashRestore, EveryCrashSignalWritesTheRestoreAndDiesOfItself) {
     close(fds[1]);
     std::string got;
     char buf[64];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);

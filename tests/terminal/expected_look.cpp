@@ -42,8 +42,8 @@ std::string mismatch(const ShownCell& got, uint8_t ch, uint8_t attr, const platf
   if (!utf8)
     if (char name = platform::cp437LineDrawing(ch); name != 0)
       for (size_t k = 0; k + 1 < caps.acsc.size(); k += 2)
-        if (caps.acsc[k] == name) wantCh = static_cast<unsigned char>(caps.acsc[k + 1]),
-                                  lineDrawing = true;
+        if (caps.acsc[k] == name)
+          wantCh = static_cast<unsigned char>(caps.acsc[k + 1]), lineDrawing = true;
   if (got.ch != wantCh) why += " glyph " + std::to_string(got.ch);
   if (known.lineDrawing && got.lineDrawing != lineDrawing) why += " line drawing";
   if (got.fg != wantFg) why += " foreground " + std::to_string(got.fg);

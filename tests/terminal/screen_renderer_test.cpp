@@ -70,7 +70,8 @@ std::vector<Cells> screens() {
       for (int k = 0; k < 30; ++k) put(next(80), next(25), next(256), next(256));
     } else {  // a row of text
       const int y = next(25);
-      for (int x = 0; x < 80; ++x) put(x, y, 'A' + (x + step) % 26, static_cast<uint8_t>(next(128)));
+      for (int x = 0; x < 80; ++x)
+        put(x, y, 'A' + (x + step) % 26, static_cast<uint8_t>(next(128)));
     }
     out.push_back(c);
   }
@@ -100,8 +101,8 @@ TEST_P(Rendering, TheTerminalShowsEveryCellAsItShouldLook) {
     ASSERT_EQ(screen.error(), "") << "frame " << f;
     int wrong = 0;
     for (int i = 0; i < kCellBytes / 2 && wrong < 5; ++i) {
-      const std::string why = mismatch(screen.at(i % kScreenCols, i / kScreenCols), frames[f][2 * i],
-                                       frames[f][2 * i + 1], caps, t.utf8);
+      const std::string why = mismatch(screen.at(i % kScreenCols, i / kScreenCols),
+                                       frames[f][2 * i], frames[f][2 * i + 1], caps, t.utf8);
       if (!why.empty() && !(caps.lastCellScrolls && i == kCellBytes / 2 - 1)) {
         ++wrong;
         ADD_FAILURE() << "frame " << f << " cell (" << i % kScreenCols + 1 << ", "
@@ -171,8 +172,14 @@ TEST(AsciiGlyphs, NoByteAboveAsciiAndBoxesFromTheLineDrawingSet) {
     char shown;
     bool lineDrawing;
   };
-  for (const Box& box : {Box{201, 'l', true}, {187, 'k', true}, {205, 'q', true}, {186, 'x', true},
-                         {196, 'q', true}, {130, 'e', false}, {225, 'B', false}, {65, 'A', false}}) {
+  for (const Box& box : {Box{201, 'l', true},
+                         {187, 'k', true},
+                         {205, 'q', true},
+                         {186, 'x', true},
+                         {196, 'q', true},
+                         {130, 'e', false},
+                         {225, 'B', false},
+                         {65, 'A', false}}) {
     EXPECT_EQ(glyphs[box.byte].bytes, std::string(1, box.shown)) << int(box.byte);
     EXPECT_EQ(glyphs[box.byte].lineDrawing, box.lineDrawing) << int(box.byte);
   }

@@ -164,8 +164,12 @@ TEST(ScreenUpdates, OutsideUtf8NoByteAbove127AndBoxesInLineDrawing) {
     std::string all = filora.readUpdate();
     screen.feed(all);
     // The opening menu's box: corners and edges from the terminal's set.
-    for (const auto& [x, y, name] : {std::tuple{31, 12, 'l'}, {43, 12, 'k'}, {31, 18, 'm'},
-                                     {43, 18, 'j'}, {35, 12, 'q'}, {31, 14, 'x'}}) {
+    for (const auto& [x, y, name] : {std::tuple{31, 12, 'l'},
+                                     {43, 12, 'k'},
+                                     {31, 18, 'm'},
+                                     {43, 18, 'j'},
+                                     {35, 12, 'q'},
+                                     {31, 14, 'x'}}) {
       EXPECT_EQ(screen.at(x - 1, y - 1).ch, static_cast<char32_t>(name)) << x << "," << y;
       EXPECT_TRUE(screen.at(x - 1, y - 1).lineDrawing) << x << "," << y;
     }

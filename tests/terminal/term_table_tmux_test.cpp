@@ -122,7 +122,8 @@ std::string differences(TmuxSession& tmux, const Cells& want, const platform::Te
     if (why.empty()) continue;
     if (++count <= 4)
       out += "(" + std::to_string(x + 1) + ", " + std::to_string(y + 1) + ") byte " +
-             std::to_string(want.ch[i]) + " attr " + std::to_string(want.attr[i]) + ":" + why + "\n";
+             std::to_string(want.ch[i]) + " attr " + std::to_string(want.attr[i]) + ":" + why +
+             "\n";
   }
   return count == 0 ? "" : std::to_string(count) + " cells differ:\n" + out;
 }
@@ -173,7 +174,7 @@ void runTable(const std::vector<TermRun>& runs) {
   for (size_t r = 0; r < runs.size(); ++r) panes[r]->keys({"Escape", "Escape", "Escape", "Escape"});
   for (size_t r = 0; r < runs.size(); ++r)
     EXPECT_TRUE(panes[r]->waitForText("FILORA-EXIT=0")) << runs[r].term << "\n"
-                                                          << panes[r]->screenText();
+                                                        << panes[r]->screenText();
 }
 
 TEST(TerminalTypes, TmuxShowsWhatTheCellsHold) {

@@ -59,7 +59,8 @@ class Pane {
   void expectTerminalBack(int status) {
     EXPECT_TRUE(tmux_->waitForText("FILORA-EXIT=" + std::to_string(status))) << tmux_->screenText();
     ASSERT_TRUE(tmux_->waitForText("SETTINGS-KEPT")) << tmux_->screenText();
-    EXPECT_EQ(readFileBytes(fs_->path() + "/stty.after"), readFileBytes(fs_->path() + "/stty.before"));
+    EXPECT_EQ(readFileBytes(fs_->path() + "/stty.after"),
+              readFileBytes(fs_->path() + "/stty.before"));
     EXPECT_NE(readFileBytes(fs_->path() + "/stty.before"), "");
     EXPECT_TRUE(tmux_->cursorShown());
     EXPECT_FALSE(tmux_->alternateScreen());
@@ -120,9 +121,10 @@ TEST(WaysOut, TooSmallATerminalAsksToGrowAndEscLeaves) {
     const char* size;
     const char* key;
   };
-  for (const Small& s : {Small{"80x24 pane, Esc", 80, 24, "", "80x24", "Escape"},
-                         Small{"LINES=24, Ctrl-C", 80, 25, "LINES=24 ", "80x24", "C-c"},
-                         Small{"COLUMNS=79 in 100x30", 100, 30, "COLUMNS=79 ", "79x30", "Escape"}}) {
+  for (const Small& s :
+       {Small{"80x24 pane, Esc", 80, 24, "", "80x24", "Escape"},
+        Small{"LINES=24, Ctrl-C", 80, 25, "LINES=24 ", "80x24", "C-c"},
+        Small{"COLUMNS=79 in 100x30", 100, 30, "COLUMNS=79 ", "79x30", "Escape"}}) {
     SCOPED_TRACE(s.what);
     Pane pane;
     ASSERT_TRUE(pane.tmux().ok());
@@ -131,12 +133,13 @@ TEST(WaysOut, TooSmallATerminalAsksToGrowAndEscLeaves) {
     for (const char* f : {"file1.def", "file1.dat", "file1.idx", "comment1.dat", "file10.dat"})
       before[f] = readFileBytes(pane.dir() + "/" + f);
     ASSERT_GT(pane.start(s.prefix), 0);
-    ASSERT_TRUE(pane.tmux().waitFor(
-        [&](const std::vector<std::string>& rows) { return requestShown(rows, s.size); }))
-        << pane.tmux().screenText();
+    ASSERT_TRUE(pane.tmux().waitFor([&](const std::vector<std::string>& rows) {
+      return requestShown(rows, s.size);
+    })) << pane.tmux().screenText();
     pane.tmux().keys({s.key});
     pane.expectTerminalBack(0);
-    for (const auto& [f, bytes] : before) EXPECT_EQ(readFileBytes(pane.dir() + "/" + f), bytes) << f;
+    for (const auto& [f, bytes] : before)
+      EXPECT_EQ(readFileBytes(pane.dir() + "/" + f), bytes) << f;
   }
 }
 
@@ -159,9 +162,9 @@ TEST(WaysOut, GrowingToTheFullSizeBringsTheScreenBack) {
   pane.tmux().resize(80, 24);
   ASSERT_TRUE(pane.tmux().waitFor(request)) << pane.tmux().screenText();
   pane.tmux().resize(80, 25);
-  EXPECT_TRUE(pane.tmux().waitFor(
-      [&](const std::vector<std::string>&) { return pane.tmux().captureWithAttributes() == shown; }))
-      << pane.tmux().screenText();
+  EXPECT_TRUE(pane.tmux().waitFor([&](const std::vector<std::string>&) {
+    return pane.tmux().captureWithAttributes() == shown;
+  })) << pane.tmux().screenText();
   pane.tmux().keys({"Escape"});
   pane.expectTerminalBack(0);
 }
