@@ -138,7 +138,11 @@ struct Update {
 
   // The cursor after a cell written at `col`: past the last column it waits
   // at the margin, where only a carriage return or an absolute move is safe.
-  void advance(int col, int n) { s.col = col + n < kScreenCols ? col + n : -1; }
+  void advance(int col, int n) {
+    s.col = col + n < kScreenCols ? col + n : -1;
+    // Without the margin glitch the cursor has gone on to the next row.
+    if (s.col < 0 && caps.lastCellScrolls) s.row = -1;
+  }
 
   void clearScreen() {
     resetPen();

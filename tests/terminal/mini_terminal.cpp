@@ -4,8 +4,12 @@
 
 namespace terminal_test {
 
-MiniTerminal::MiniTerminal(int cols, int rows, bool backgroundErase)
-    : cols_(cols), rows_(rows), bce_(backgroundErase), cells_(cols * rows) {}
+MiniTerminal::MiniTerminal(int cols, int rows, bool backgroundErase, bool wrapsAtOnce)
+    : cols_(cols),
+      rows_(rows),
+      bce_(backgroundErase),
+      wrapsAtOnce_(wrapsAtOnce),
+      cells_(cols * rows) {}
 
 void MiniTerminal::erase(int from, int to) {
   ShownCell blank;
@@ -27,10 +31,14 @@ void MiniTerminal::put(char32_t ch) {
   cells_[row_ * cols_ + col_] = c;
   last_ = ch;
   lastLineDrawing_ = lineDrawing;
-  if (col_ == cols_ - 1)
-    pendingWrap_ = true;
-  else
+  if (col_ < cols_ - 1) {
     ++col_;
+  } else if (!wrapsAtOnce_) {
+    pendingWrap_ = true;
+  } else {
+    col_ = 0;
+    if (++row_ >= rows_) error_ = "scrolled past the last row";
+  }
 }
 
 void MiniTerminal::sgr(const std::vector<int>& p) {

@@ -18,8 +18,10 @@ struct ShownCell {
 
 class MiniTerminal {
  public:
-  // `backgroundErase`: erasing fills with the current background (bce).
-  MiniTerminal(int cols, int rows, bool backgroundErase);
+  // `backgroundErase`: erasing fills with the current background (bce);
+  // `wrapsAtOnce`: a glyph in the last column moves the cursor on to the next
+  // row at once (am without xenl), where others wait at the margin.
+  MiniTerminal(int cols, int rows, bool backgroundErase, bool wrapsAtOnce = false);
   void feed(const std::string& bytes);
   const ShownCell& at(int col, int row) const { return cells_[row * cols_ + col]; }  // 0-based
   int col() const { return col_; }
@@ -35,6 +37,7 @@ class MiniTerminal {
   void erase(int from, int to);  // cell indexes [from, to)
   int cols_, rows_;
   bool bce_;
+  bool wrapsAtOnce_;
   std::vector<ShownCell> cells_;
   int col_ = 0, row_ = 0;
   bool pendingWrap_ = false;

@@ -27,6 +27,7 @@ using Cells = std::array<uint8_t, kCellBytes>;
 struct Terminal {
   std::string term;
   bool utf8;
+  bool wrapsAtOnce = false;  // taken as a terminal without the margin glitch
 };
 
 bool utf8OneColumn(char32_t) {
@@ -84,9 +85,10 @@ TEST_P(Rendering, TheTerminalShowsEveryCellAsItShouldLook) {
   const Terminal& t = GetParam();
   platform::TermCaps caps;
   ASSERT_EQ(platform::loadTermCaps(t.term, caps), "");
+  if (t.wrapsAtOnce) caps.lastCellScrolls = true;
   const platform::GlyphTable glyphs =
       t.utf8 ? platform::utf8Glyphs(utf8OneColumn) : platform::asciiGlyphs(caps.acsc);
-  MiniTerminal screen(kScreenCols, kScreenRows, caps.backgroundErase);
+  MiniTerminal screen(kScreenCols, kScreenRows, caps.backgroundErase, t.wrapsAtOnce);
   platform::TermScreen shown;
   const std::vector<Cells> frames = screens();
   for (size_t f = 0; f < frames.size(); ++f) {
@@ -130,11 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Terminal{"xterm", true}, Terminal{"screen", true}, Terminal{"linux", true},
                       Terminal{"rxvt-unicode-256color", true}, Terminal{"vt100", false},
                       Terminal{"vt220", false}, Terminal{"xterm-mono", false},
-                      Terminal{"xterm-256color", false}, Terminal{"tmux-256color", false}),
+                      Terminal{"xterm-256color", false}, Terminal{"tmux-256color", false},
+                      Terminal{"vt100", true, true}),
     [](const ::testing::TestParamInfo<Terminal>& info) {
       std::string name;
       for (char c : info.param.term) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name + (info.param.utf8 ? "_utf8" : "_ascii");
+      return name + (info.param.utf8 ? "_utf8" : "_ascii") +
+             (info.param.wrapsAtOnce ? "_wraps_at_once" : "");
     });
 
 // Where the foreground of blanks alone changes, the eye sees nothing new and
