@@ -67,7 +67,7 @@ namespace {
 
 struct Action {
   const char* name;
-  std::string bytes;             // what the terminal sends for the key
+  std::string bytes;                // what the terminal sends for the key
   std::vector<platform::Key> keys;  // the same key(s) as the program reads them
 };
 
@@ -145,7 +145,7 @@ int utf8Length(uint8_t ch) {
 int moveCost(int c0, int r0, int c1, int r1, int gap) {
   int best = 4 + digits(r1) + digits(c1);  // ESC [ r ; c H
   if (r0 == r1) {
-    best = std::min(best, 3 + digits(c1));  // ESC [ c G
+    best = std::min(best, 3 + digits(c1));                    // ESC [ c G
     if (c1 > c0) best = std::min(best, 3 + digits(c1 - c0));  // ESC [ n C
     if (gap >= 0) best = std::min(best, gap);
   }
@@ -187,8 +187,10 @@ int floorBytes(const Frame& a, const Frame& b, bool byLook) {
         for (int x = col; x < c && gap >= 0; ++x) {
           int j = (r - 1) * platform::kScreenCols + x - 1;
           bool blank = blankGlyph(b.cells[2 * j]);
-          if (sgrCost(attr, b.cells[2 * j + 1], blank) != 0) gap = -1;
-          else gap += utf8Length(b.cells[2 * j]);
+          if (sgrCost(attr, b.cells[2 * j + 1], blank) != 0)
+            gap = -1;
+          else
+            gap += utf8Length(b.cells[2 * j]);
         }
       }
       bytes += moveCost(col, row, c, r, gap);
@@ -288,6 +290,7 @@ std::vector<Measured> measureOnPty(const std::string& filora, const std::string&
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("TERM", term.c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the floor counts glyphs in UTF-8
     unsetenv("NO_COLOR");
     unsetenv("ESCDELAY");
     execl(filora.c_str(), filora.c_str(), static_cast<char*>(nullptr));
@@ -392,7 +395,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i <= acts.size(); ++i) {
       const char* name = i == 0 ? "start (opening menu)" : acts[i - 1].name;
       const Frame& before = i == 0 ? blank : frames[i - 1];
-      int differ = floorBytes(before, frames[i], false), looks = floorBytes(before, frames[i], true);
+      int differ = floorBytes(before, frames[i], false),
+          looks = floorBytes(before, frames[i], true);
       auto ratio = [&](int floor) {
         return floor > 0 ? static_cast<double>(measured[i].out.bytes) / floor : 0.0;
       };

@@ -20,11 +20,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 # The programs go in stripped, as the distribution ships them.
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs are linked with, as dpkg-shlibdeps finds them
-# (dpkg-dev); without it, the libraries of a build with ncursesw.
+# (dpkg-dev); without it, the libraries of a build (terminfo from libtinfo).
 find_program(FILORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(FILORA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6")
 endif()
 include(CPack)

@@ -78,3 +78,5 @@ PY
 
 echo
 "$build/filora_term_bench" "$work/data"
+echo
+"$build/filora_term_bench" --term tmux-256color "$work/data"

@@ -30,12 +30,17 @@ for path in usr/bin/filora usr/bin/docprint usr/bin/filora-data usr/share/filora
   fi
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libstdc++6 libncursesw6; do
+for lib in libc6 libstdc++6 libtinfo6; do
   if ! grep -q "\b$lib\b" <<<"$depends"; then
     echo "the package does not depend on $lib: $depends" >&2
     status=1
   fi
 done
+# The screen is our own: curses' screen library is not needed.
+if grep -qE '\blibncursesw?6\b' <<<"$depends"; then
+  echo "the package depends on curses' screen library: $depends" >&2
+  status=1
+fi
 
 # The changelog's latest entry is the package's version.
 version="$(dpkg-deb -f "$deb" Version)"

@@ -16,6 +16,15 @@ if [ "${1:-}" = "--tests" ]; then
   for pkg in libgtest-dev tmux groff-base man-db libbenchmark-dev clang libclang-rt-dev lintian; do
     have_pkg "$pkg" || need+=("$pkg")
   done
+  # The terminal types of the terminal tests; some systems keep a few of them
+  # in ncurses-term.
+  for term in xterm xterm-256color screen screen-256color tmux-256color linux vt100 vt220 \
+    rxvt-unicode-256color xterm-mono; do
+    if ! infocmp "$term" >/dev/null 2>&1 && ! have_pkg ncurses-term; then
+      need+=(ncurses-term)
+      break
+    fi
+  done
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

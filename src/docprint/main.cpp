@@ -11,6 +11,7 @@
 #include "platform/last_words.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   const int code = platform::handleCommandLine(argc, argv, kCommand, stdout, stderr);
   if (code != platform::kRunProgram) return code;
   int result = platform::kExitSuccess;
-  {
+  try {
     platform::TerminalBackend terminal;
     try {
       terminal.start();
@@ -38,6 +39,13 @@ int main(int argc, char** argv) {
     result = docprint::runDocprint(platform::locateSharedFile(docprint::kManualFile));
     terminal.shutdown();
     platform::attachBackend(nullptr);
+  } catch (...) {
+    // The last resort: the terminal is back (the backend's destructor), and
+    // the user learns what happened.
+    platform::attachBackend(nullptr);
+    std::fprintf(stderr, "docprint: stopped by an unexpected failure: %s\n",
+                 platform::describeCurrentException().c_str());
+    return platform::kExitFailure;
   }
   platform::printLastWords("docprint", result, stderr);
   return result;

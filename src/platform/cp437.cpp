@@ -37,7 +37,41 @@ constexpr std::array<char16_t, 128> kHighGlyphs = {
     u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0'};
 
+// Stand-ins for 0..31 and 128..255; see cp437ToAscii().
+constexpr char kAsciiLow[] = " oo****..oooodd*><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>###|++++++|+++++"
+    "++++-++++++++=+++++++++++++#####aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);
+
+struct LineDrawing {
+  uint8_t byte;
+  char acs;
+};
+constexpr LineDrawing kLineDrawing[] = {
+    {179, 'x'}, {180, 'u'}, {181, 'u'}, {182, 'u'}, {183, 'k'}, {184, 'k'}, {185, 'u'}, {186, 'x'},
+    {187, 'k'}, {188, 'j'}, {189, 'j'}, {190, 'j'}, {191, 'k'}, {192, 'm'}, {193, 'v'}, {194, 'w'},
+    {195, 't'}, {196, 'q'}, {197, 'n'}, {198, 't'}, {199, 't'}, {200, 'm'}, {201, 'l'}, {202, 'v'},
+    {203, 'w'}, {204, 't'}, {205, 'q'}, {206, 'n'}, {207, 'v'}, {208, 'v'}, {209, 'w'}, {210, 'w'},
+    {211, 'm'}, {212, 'm'}, {213, 'l'}, {214, 'l'}, {215, 'n'}, {216, 'n'}, {217, 'j'}, {218, 'l'},
+    {177, 'a'}, {178, 'a'}, {219, '0'}, {248, 'f'}, {241, 'g'}, {243, 'y'}, {242, 'z'}, {227, '{'},
+    {156, '}'}, {249, '~'}, {250, '~'}, {7, '~'},   {4, '`'},   {24, '-'},  {25, '.'},  {26, '+'},
+    {27, ','}};
+
 }  // namespace
+
+char cp437LineDrawing(uint8_t byte) {
+  for (const LineDrawing& d : kLineDrawing)
+    if (d.byte == byte) return d.acs;
+  return 0;
+}
+
+char cp437ToAscii(uint8_t byte) {
+  if (byte < 32) return kAsciiLow[byte];
+  if (byte == 127) return '^';
+  if (byte < 128) return static_cast<char>(byte);
+  return kAsciiHigh[byte - 128];
+}
 
 char32_t cp437ToUnicode(uint8_t byte) {
   if (byte < 32) return kControlGlyphs[byte];

@@ -1,10 +1,5 @@
 #include "platform/terminal_backend.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
-#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -12,7 +7,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -22,19 +16,15 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
+#include "platform/screen_renderer.h"
 #include "platform/terminal_check.h"
 #include "platform/termination.h"
-
-// Appends one byte to the library's buffer for the terminal, which an update
-// sends in one write at its end (exported by ncurses since 5.8, not declared).
-extern "C" int _nc_outch_sp(SCREEN*, int) __attribute__((weak));
+#include "platform/terminfo.h"
 
 namespace platform {
 namespace {
@@ -73,25 +63,47 @@ struct SignalSetting {
   int signo;
   void (*handler)(int);
 };
-// Installed before curses starts, with the termination handlers: curses puts
-// in its own handlers only where it finds the default disposition.
 const std::array<SignalSetting, 4> kSignals = {
     {{SIGPIPE, SIG_IGN}, {SIGWINCH, onResize}, {SIGCONT, onContinue}, {SIGTSTP, onSuspend}}};
 
+constexpr uint8_t kCtrlC = 3;
 constexpr uint8_t kCtrlZ = 26;
-// The screen size that gives curses an output buffer (30 kB) larger than any
-// update of the 80x25 screen: every cell a 3-byte glyph after its own colours.
-constexpr int kRoomyRows = 120;
-constexpr int kRoomyCols = 250;
-constexpr const char* kEnlargeMessage = "Please enlarge the terminal to 80x25";
-
-// PC colour numbers in the terminal's (ANSI) order.
-constexpr std::array<short, 8> kAnsiColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr uint8_t kEsc = 27;
 
 bool environmentSaysNoColor() {
   const char* v = std::getenv("NO_COLOR");
   return v != nullptr && v[0] != '\0';
+}
+
+// LINES and COLUMNS, where the user set them, win over the terminal's word.
+int sizeFromEnvironment(const char* name, int reported) {
+  const char* v = std::getenv(name);
+  const int n = v != nullptr ? std::atoi(v) : 0;
+  return n > 0 ? n : reported;
+}
+
+bool oneColumn(char32_t cp) {
+  return wcwidth(static_cast<wchar_t>(cp)) == 1;
+}
+
+// Sends all of `bytes`, across partial writes, interruptions and a full
+// buffer of a non-blocking terminal. False when the terminal is gone.
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd p = {fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 enum class Wait { kInput, kTimeout, kWoken };
@@ -99,20 +111,24 @@ enum class Wait { kInput, kTimeout, kWoken };
 }  // namespace
 
 struct TerminalBackend::Impl {
-  SCREEN* screen = nullptr;
+  bool active = false;
   bool everStarted = false;
   std::array<struct sigaction, kSignals.size()> oldActions{};
   bool mono = false;
-  bool sixteenColors = false;
   bool tooSmall = false;
-  std::array<wchar_t, 256> glyph{};
+  int rows = kScreenRows, cols = kScreenCols;
+
+  TermCaps caps;
+  GlyphTable glyphs{};
+  TermScreen shown;
+  struct termios shellSettings {};
+  bool haveShellSettings = false;
+  std::string leaving;  // what gives the shell its screen back
+  std::string pending;  // sent with the next update
 
   std::array<uint8_t, kCellBytes> cells{};  // as the console last gave them
-  std::array<uint8_t, kCellBytes> shown{};  // as the terminal shows them
-  bool shownValid = false;
-  int cursorCol = 1, cursorRow = 1;
-  bool cursorVisible = true;
-  int cursorState = -1;  // what the terminal was last told (-1: unknown)
+  bool haveCells = false;
+  CursorPlace cursor;
 
   std::string input;                      // bytes read but not yet a whole key
   int escapeWait = kDefaultEscapeWaitMs;  // ESCDELAY: how long a sequence waits for its next byte
@@ -152,257 +168,127 @@ struct TerminalBackend::Impl {
     wakeRead = -1;
   }
 
-  void buildGlyphs() {
-    for (int b = 0; b < 256; ++b) {
-      wchar_t wc = static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(b)));
-      // A glyph the locale cannot show in one column would shift the row.
-      if (wcwidth(wc) != 1) wc = (b == 0 || b == 255) ? L' ' : L'?';
-      glyph[b] = wc;
-    }
+  // Raw keys (no echo, no line editing, no signals from keys, no flow
+  // control) and output sent as it is.
+  void enterRawMode() {
+    if (!haveShellSettings) return;
+    struct termios raw = shellSettings;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~OPOST;
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &raw);
   }
 
-  void setUpColors() {
-    mono = environmentSaysNoColor() || !has_colors();
-    if (mono) return;
-    start_color();
-    sixteenColors = COLORS >= 16 && COLOR_PAIRS >= 129;
-    int fgCount = sixteenColors ? 16 : 8;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < fgCount; ++fg) {
-        int pair = 1 + bg * fgCount + fg;
-        if (pair >= COLOR_PAIRS) continue;
-        short f = static_cast<short>(kAnsiColor[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(pair), f, kAnsiColor[bg]);
-      }
+  void leaveRawMode() {
+    if (haveShellSettings) tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellSettings);
+  }
+
+  void send(const std::string& bytes) {
+    if (bytes.empty()) return;
+    // The terminal is gone (hang-up): end as on SIGHUP.
+    if (!writeAll(STDOUT_FILENO, bytes)) noteTerminationRequest();
   }
 
   void start() {
     // Only the character type: numbers and collation stay those of "C".
     std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-      // An unset locale in a UTF-8 terminal is the common case; a terminal
-      // that cannot take UTF-8 at all is rare today.
-      if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
-    }
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       throw std::runtime_error("the screen needs a terminal on standard input and output");
     if (std::string problem = terminalProblem(STDOUT_FILENO); !problem.empty())
       throw std::runtime_error(problem);
+    if (std::string problem = loadTermCaps(std::getenv("TERM"), caps); !problem.empty())
+      throw std::runtime_error(problem);
+    if (environmentSaysNoColor()) caps.colors = ColorMode::kMono;
+    mono = caps.colors == ColorMode::kMono;
+    glyphs = utf8 ? utf8Glyphs(oneColumn) : asciiGlyphs(caps.acsc);
+    leaving = caps.sgr0 + caps.cnorm + caps.rmcup;
     escapeWait = escapeWaitMs(std::getenv("ESCDELAY"));
     openWakePipe();
     installSignals();
-    struct termios shellSettings {};
-    const bool haveShellSettings = tcgetattr(STDOUT_FILENO, &shellSettings) == 0;
-    screen = newTermWithRoomyOutput();
-    if (screen == nullptr) {
-      restoreSignals();
-      closeWakePipe();
-      const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
-                               "\"");
-    }
-    set_term(screen);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
-    typeahead(-1);          // never cut a screen update short for typed keys
-    intrflush(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    setUpColors();
-    buildGlyphs();
-    settleOutput();
+    haveShellSettings = tcgetattr(STDOUT_FILENO, &shellSettings) == 0;
+    setAbruptEndRestore(STDOUT_FILENO, haveShellSettings ? &shellSettings : nullptr,
+                        sizeof shellSettings, leaving);
+    enterRawMode();
     resizePending = 0;
     continuePending = 0;
     suspendPending = 0;
-    shownValid = false;
-    cursorState = -1;
-    setAbruptEndRestore(STDOUT_FILENO, haveShellSettings ? &shellSettings : nullptr,
-                        sizeof shellSettings, leavingBytes());
-    checkSize();
-  }
-
-  // curses sizes its output buffer from the screen it starts on, (rows + 2)
-  // x (columns + 6) bytes (2322 for 80x25), and sends an update that does not
-  // fit in several writes; a whole form of long values in colour does not.
-  // Started as a screen of kRoomyRows x kRoomyCols (LINES and COLUMNS, as the
-  // user could set them, for newterm() alone) and then given its real size,
-  // it holds every update of the 80x25 screen.
-  static SCREEN* newTermWithRoomyOutput() {
-    struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
-      return newterm(nullptr, stdout, stdin);
-    auto saved = [](const char* name) {
-      const char* v = std::getenv(name);
-      return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    auto putBack = [](const char* name, const std::optional<std::string>& v) {
-      if (v)
-        setenv(name, v->c_str(), 1);
-      else
-        unsetenv(name);
-    };
-    const std::optional<std::string> userRows = saved("LINES"), userCols = saved("COLUMNS");
-    setenv("LINES", std::to_string(std::max<int>(ws.ws_row, kRoomyRows)).c_str(), 1);
-    setenv("COLUMNS", std::to_string(std::max<int>(ws.ws_col, kRoomyCols)).c_str(), 1);
-    SCREEN* s = newterm(nullptr, stdout, stdin);
-    putBack("LINES", userRows);
-    putBack("COLUMNS", userCols);
-    if (s != nullptr) {
-      int rows = ws.ws_row, cols = ws.ws_col;
-      // What the user's own LINES and COLUMNS said goes on counting.
-      if (userRows && std::atoi(userRows->c_str()) > 0) rows = std::atoi(userRows->c_str());
-      if (userCols && std::atoi(userCols->c_str()) > 0) cols = std::atoi(userCols->c_str());
-      resizeterm(rows, cols);
-    }
-    return s;
-  }
-
-  // Until curses has once left the screen and come back, it sends its
-  // output at every cursor move, so one update reached the terminal in dozens
-  // of writes. Leaving before anything is drawn makes the first update the
-  // coming back (which clears the screen, as a first update does anyway):
-  // from then on an update leaves in one write when it is finished.
-  void settleOutput() {
-    endwin();
-  }
-
-  // What gives the shell its screen back: plain attributes, a visible
-  // cursor, the main screen.
-  static std::string leavingBytes() {
-    std::string bytes;
-    for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
-      const char* s = tigetstr(cap);
-      if (s != nullptr && s != reinterpret_cast<const char*>(-1)) bytes += s;
-    }
-    return bytes;
+    active = true;
+    pending = caps.smcup;
+    forgetScreen(shown);
+    readSize();
+    if (tooSmall) showEnlargeRequest();
   }
 
   void stop() {
-    if (screen == nullptr) return;
-    clearAbruptEndRestore();
-    showCursor(true);  // sent by endwin()
-    endwin();
-    delscreen(screen);
-    screen = nullptr;
-    restoreSignals();
-    closeWakePipe();
+    if (!active) return;
+    withEndingSignalsBlocked(
+        [](void* self) {
+          Impl& impl = *static_cast<Impl*>(self);
+          impl.send(impl.pending + impl.leaving);
+          impl.pending.clear();
+          impl.leaveRawMode();
+          clearAbruptEndRestore();
+          impl.restoreSignals();
+          impl.closeWakePipe();
+          impl.active = false;
+        },
+        this);
   }
 
   // ---- output ----
 
-  void putCell(int x, int y, uint8_t ch, uint8_t attr) {
-    attr_t a = A_NORMAL;
-    short pair = 0;
-    int fg = attr & 15, bg = (attr >> 4) & 7;
-    wchar_t wc = glyph[ch];
-    if (attr & 0x80) a |= A_BLINK;
-    if (mono) {
-      // As the monochrome adapter shows attributes: dark on light is
-      // reverse video, black on black is nothing, bright is bold.
-      if ((fg & 7) == 0 && bg == 7)
-        a |= A_REVERSE;
-      else if ((fg & 7) == 0 && bg == 0)
-        wc = L' ';
-      if (fg & 8) a |= A_BOLD;
-    } else if (sixteenColors) {
-      pair = static_cast<short>(1 + bg * 16 + fg);
-    } else {
-      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) a |= A_BOLD;
-    }
-    if (pair >= COLOR_PAIRS) pair = 0;
-    wchar_t text[2] = {wc, L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, a, pair, nullptr);
-    // The bottom right cell answers ERR (the cursor cannot move past it) but
-    // is written all the same.
-    mvadd_wch(y, x, &cc);
-  }
-
   void draw() {
-    if (tooSmall) return;
-    for (int i = 0; i < kCellBytes; i += 2) {
-      if (shownValid && shown[i] == cells[i] && shown[i + 1] == cells[i + 1]) continue;
-      int cell = i / 2;
-      putCell(cell % kScreenCols, cell / kScreenCols, cells[i], cells[i + 1]);
-    }
-    shown = cells;
-    shownValid = true;
-    showCursor(cursorVisible);
-    int col = cursorCol < 1 ? 1 : (cursorCol > kScreenCols ? kScreenCols : cursorCol);
-    int row = cursorRow < 1 ? 1 : (cursorRow > kScreenRows ? kScreenRows : cursorRow);
-    move(row - 1, col - 1);
-    refresh();
+    if (tooSmall || !haveCells) return;
+    std::string out = std::move(pending);
+    pending.clear();
+    renderUpdate(caps, glyphs, shown, cells.data(), cursor, out);
+    send(out);
   }
 
-  // Shows or hides the cursor within the update that follows: curs_set()
-  // sends its bytes at once, in a write of their own. The library's output
-  // routine is what it uses itself for every update; a library without it
-  // gets curs_set(). Never told by curs_set(), the library leaves the cursor
-  // alone when it leaves the screen and comes back; it is shown before every
-  // endwin() and set again by the first update after.
-  void showCursor(bool visible) {
-    int state = visible ? 1 : 0;
-    if (state == cursorState) return;
-    const char* cap = tigetstr(visible ? "cnorm" : "civis");
-    if (_nc_outch_sp != nullptr && cap != nullptr && cap != reinterpret_cast<const char*>(-1))
-      tputs_sp(screen, cap, 1, _nc_outch_sp);
-    else
-      curs_set(state);
-    cursorState = state;
-  }
-
+  // The request to make the terminal larger, in the terminal's own plain
+  // colours, wrapped at a narrow edge.
   void showEnlargeRequest() {
-    erase();
-    showCursor(false);
-    attrset(A_NORMAL);
-    mvaddstr(0, 0, kEnlargeMessage);  // wraps at a narrow edge
-    refresh();
+    std::string out = std::move(pending);
+    pending.clear();
+    forgetScreen(shown);
+    out += caps.sgr0 + caps.civis + caps.clear;
+    out += "Please enlarge the terminal to 80x25 (now " + std::to_string(cols) + "x" +
+           std::to_string(rows) + ")";
+    out += caps.cup[kScreenCols];  // column 1 of row 2
+    out += "Esc: quit";
+    send(out);
   }
 
-  // Decides between the screen and the request to enlarge the terminal.
-  void checkSize() {
-    int rows, cols;
-    getmaxyx(stdscr, rows, cols);
-    bool small = rows < kScreenRows || cols < kScreenCols;
-    if (small) {
-      tooSmall = true;
-      shownValid = false;
-      showEnlargeRequest();
-    } else {
-      if (tooSmall) {
-        tooSmall = false;
-        erase();
-      }
-      draw();
-    }
-  }
-
-  void handleResize() {
+  void readSize() {
     struct winsize ws {};
+    int r = kScreenRows, c = kScreenCols;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resizeterm(ws.ws_row, ws.ws_col);
-    redrawAll();
+      r = ws.ws_row, c = ws.ws_col;
+    rows = sizeFromEnvironment("LINES", r);
+    cols = sizeFromEnvironment("COLUMNS", c);
+    tooSmall = rows < kScreenRows || cols < kScreenCols;
   }
 
   // Everything again, whatever the terminal shows now.
   void redrawAll() {
-    clearok(curscr, TRUE);
-    erase();
-    shownValid = false;
-    cursorState = -1;
-    checkSize();
-    refresh();
+    readSize();
+    forgetScreen(shown);
+    if (tooSmall)
+      showEnlargeRequest();
+    else
+      draw();
   }
 
   // Ctrl-Z: back to the shell as a stopped job. The default SIGTSTP stops us
   // only where a shell can resume us (the kernel drops it in an orphaned
   // process group), so Ctrl-Z never leaves the program frozen for good.
   void suspend() {
-    showCursor(true);  // the shell gets its cursor back (endwin() sends it)
-    endwin();
+    send(pending + leaving);
+    pending.clear();
+    leaveRawMode();
     struct sigaction dfl {
     }, ours{};
     dfl.sa_handler = SIG_DFL;
@@ -413,8 +299,13 @@ struct TerminalBackend::Impl {
     // Here again after SIGCONT; the terminal may have changed size meanwhile.
     suspendPending = 0;
     continuePending = 0;
-    reset_prog_mode();
-    handleResize();
+    resume();
+  }
+
+  void resume() {
+    enterRawMode();
+    pending = caps.smcup;
+    redrawAll();
   }
 
   // Work that the signal handlers left; a termination request ends the program.
@@ -426,12 +317,11 @@ struct TerminalBackend::Impl {
     }
     if (continuePending) {
       continuePending = 0;
-      reset_prog_mode();
-      handleResize();
+      resume();
     }
     if (resizePending) {
       resizePending = 0;
-      handleResize();
+      redrawAll();
     }
     if (terminationRequested()) throw ProgramExit{0, {}};
   }
@@ -481,8 +371,12 @@ struct TerminalBackend::Impl {
         suspend();
         continue;
       }
-      // Keys typed at a screen the user cannot see are not taken.
-      if (!tooSmall) keys.push_back(d.key);
+      // Keys typed at a screen the user cannot see are not taken; Esc or
+      // Ctrl-C there ends the program as a hang-up in a key wait does.
+      if (!tooSmall)
+        keys.push_back(d.key);
+      else if (d.key == Key{kEsc, 0} || d.key == Key{kCtrlC, 0})
+        noteTerminationRequest(), wake();  // the wait that follows returns at once
     }
   }
 
@@ -539,7 +433,7 @@ TerminalBackend* runningBackend = nullptr;
 }
 
 void TerminalBackend::start() {
-  if (impl_->screen != nullptr) return;
+  if (impl_->active) return;
   impl_->everStarted = true;
   if (runningBackend != nullptr) throw std::logic_error("a terminal backend is already running");
   impl_->start();
@@ -547,7 +441,7 @@ void TerminalBackend::start() {
 }
 
 bool TerminalBackend::running() const {
-  return impl_->screen != nullptr;
+  return impl_->active;
 }
 
 void TerminalBackend::ensureStarted() {
@@ -559,16 +453,21 @@ void TerminalBackend::present(const uint8_t* cells, int cursorCol, int cursorRow
   ensureStarted();
   if (!running()) return;
   std::memcpy(impl_->cells.data(), cells, kCellBytes);
-  impl_->cursorCol = cursorCol;
-  impl_->cursorRow = cursorRow;
-  impl_->cursorVisible = cursorVisible;
+  impl_->haveCells = true;
+  impl_->cursor = {cursorCol, cursorRow, cursorVisible};
   impl_->draw();
 }
 
 Key TerminalBackend::readKey() {
   ensureStarted();
   if (!running()) throw std::logic_error("the terminal backend is not running");
-  return impl_->readKey();
+  const Key k = impl_->readKey();
+#ifdef FILORA_TEST_HOOKS
+  // Tests of the last resort in main(): an exception that nothing catches.
+  if (const char* v = std::getenv("FILORA_TEST_THROW_ON_KEY"); v != nullptr && k.ch == v[0])
+    throw std::runtime_error("thrown on purpose by a test");
+#endif
+  return k;
 }
 
 bool TerminalBackend::keyWaiting() {
@@ -584,7 +483,9 @@ void TerminalBackend::delay(int ms) {
 }
 
 void TerminalBackend::sound(int) {
-  if (running()) beep();
+  if (!running()) return;
+  impl_->send(impl_->pending + (impl_->caps.bel.empty() ? std::string("\a") : impl_->caps.bel));
+  impl_->pending.clear();
 }
 
 void TerminalBackend::noSound() {}

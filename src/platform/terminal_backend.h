@@ -1,6 +1,7 @@
-// The backend for a real terminal: mirrors the 80x25 cell memory with curses
-// (code page 437 glyphs, PC colours, blink) and turns the terminal's keys into
-// PC key codes. Owns the terminal between start() and shutdown():
+// The backend for a real terminal: mirrors the 80x25 cell memory through our
+// own renderer over the terminal database (screen_renderer.h: code page 437
+// glyphs, PC colours, blink; one write per update) and turns the terminal's
+// keys into PC key codes. Owns the terminal between start() and shutdown():
 //
 //   platform::TerminalBackend terminal;
 //   terminal.start();                  // throws std::runtime_error without a terminal
@@ -11,8 +12,12 @@
 // While it runs: Ctrl-C is an ordinary key (3); Ctrl-Z suspends to the shell
 // and the screen comes back on resume; SIGTERM, SIGHUP and SIGINT end the
 // program: during a key wait or a delay through ProgramExit with code 0,
-// anywhere else at once (termination.h); a terminal smaller than 80x25 shows
-// a request to enlarge it and takes no keys until it is.
+// anywhere else at once (termination.h); a crash signal gives the terminal
+// back before the process dies of it. A terminal smaller than 80x25 (LINES
+// and COLUMNS win where set) shows a request to enlarge it, with its size,
+// and takes no keys until it is, but Esc or Ctrl-C, which end the program
+// as a hang-up in a key wait does. Glyphs follow the locale: UTF-8, or
+// ASCII and the terminal's line drawing (no byte above 127 is sent).
 #pragma once
 
 #include <memory>
@@ -29,7 +34,8 @@ class TerminalBackend : public Backend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Installs the signal handlers, then takes the terminal on stdin/stdout
-  // (alternate screen, raw keys). Only one backend may run at a time. The
+  // (alternate screen, raw keys from termios, the settings kept to be put
+  // back exactly). Only one backend may run at a time. The
   // first present, key read or delay starts it if nobody has; after
   // shutdown() it stays stopped.
   void start();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
 
 #include "platform/program_exit.h"
 
@@ -15,7 +17,13 @@ namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
 std::array<struct sigaction, kSignals.size()> oldActions{};
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, kCrashSignals.size()> oldCrashActions{};
 bool installed = false;
+
+// A crash from running out of stack still finds a stack for its handler.
+alignas(16) std::array<char, 64 * 1024> crashStack;
+bool crashStackSet = false;
 
 volatile sig_atomic_t quietDepth = 0;
 void (*wakeFunction)() = nullptr;
@@ -54,18 +62,24 @@ AbruptRestore restore;
   ::_exit(128 + signo);
 }
 
+extern "C" void onCrash(int signo) {
+  endAbruptly(signo);
+}
+
 extern "C" void onTermination(int signo) {
   if (quietDepth == 0) endAbruptly(signo);
   noteTerminationRequest();
   if (wakeFunction) wakeFunction();
 }
 
-// Runs f with the termination signals blocked.
+// Runs f with the termination and crash signals blocked (a crash that a
+// fault raises still ends the process, without the restore).
 template <typename F>
 void withSignalsBlocked(F f) {
   sigset_t set, old;
   sigemptyset(&set);
   for (int s : kSignals) sigaddset(&set, s);
+  for (int s : kCrashSignals) sigaddset(&set, s);
   ::sigprocmask(SIG_BLOCK, &set, &old);
   f();
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -84,6 +98,21 @@ void installTerminationHandlers(void (*wake)()) {
       for (int s : kSignals) sigaddset(&sa.sa_mask, s);  // one handler at a time
       ::sigaction(kSignals[i], &sa, &oldActions[i]);
     }
+    stack_t current{};
+    if (!crashStackSet && ::sigaltstack(nullptr, &current) == 0 &&
+        (current.ss_flags & SS_DISABLE)) {
+      stack_t ours{};
+      ours.ss_sp = crashStack.data();
+      ours.ss_size = crashStack.size();
+      crashStackSet = ::sigaltstack(&ours, nullptr) == 0;
+    }
+    for (size_t i = 0; i < kCrashSignals.size(); ++i) {
+      struct sigaction sa {};
+      sa.sa_handler = onCrash;
+      sigfillset(&sa.sa_mask);
+      sa.sa_flags = SA_ONSTACK;
+      ::sigaction(kCrashSignals[i], &sa, &oldCrashActions[i]);
+    }
     installed = true;
   });
 }
@@ -92,9 +121,15 @@ void restoreTerminationHandlers() {
   withSignalsBlocked([] {
     if (!installed) return;
     for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &oldActions[i], nullptr);
+    for (size_t i = 0; i < kCrashSignals.size(); ++i)
+      ::sigaction(kCrashSignals[i], &oldCrashActions[i], nullptr);
     installed = false;
     wakeFunction = nullptr;
   });
+}
+
+void withEndingSignalsBlocked(void (*f)(void*), void* context) {
+  withSignalsBlocked([&] { f(context); });
 }
 
 QuietWait::QuietWait() {
@@ -117,6 +152,16 @@ void setAbruptEndRestore(int fd, const void* settings, size_t settingsSize,
 
 void clearAbruptEndRestore() {
   withSignalsBlocked([] { restore = AbruptRestore{}; });
+}
+
+std::string describeCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
 }
 
 }  // namespace platform

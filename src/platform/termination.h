@@ -1,4 +1,4 @@
-// Ending on SIGTERM, SIGHUP and SIGINT, from any state. (Ctrl-C typed at a
+// Ending on SIGTERM, SIGHUP and SIGINT, and on a crash, from any state. (Ctrl-C typed at a
 // raw terminal arrives as a key, not as SIGINT, so only a sent SIGINT ends
 // the program.)
 //
@@ -12,15 +12,23 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 // Installs the handlers (keeping the dispositions they replace); `wake` is
 // called, from the handler, when a signal interrupts a quiet wait. It must be
-// async-signal-safe.
+// async-signal-safe. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) is
+// handled too, always at once: the terminal is put back, then the signal is
+// raised again with its default action, so that the exit status and a core
+// dump stay what they would have been.
 void installTerminationHandlers(void (*wake)());
 void restoreTerminationHandlers();
+
+// Runs f with the termination and crash signals that others send blocked;
+// whoever gives the terminal back does so inside, undisturbed.
+void withEndingSignalsBlocked(void (*f)(void*), void* context);
 
 // Marks a quiet wait for as long as it lives. Nothing but a blocking wait for
 // input or time may happen inside one.
@@ -37,5 +45,9 @@ class QuietWait {
 // cleared when it is given back.
 void setAbruptEndRestore(int fd, const void* settings, size_t settingsSize, std::string_view bytes);
 void clearAbruptEndRestore();
+
+// Inside a catch: what the exception in flight says, for the last line on
+// stderr of a program that nothing else could stop in order.
+std::string describeCurrentException();
 
 }  // namespace platform

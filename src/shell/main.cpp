@@ -10,6 +10,7 @@
 #include "platform/last_words.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_backend.h"
+#include "platform/termination.h"
 #include "shell/app.h"
 
 namespace {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     return platform::kExitFailure;
   }
   filora::RunResult result;
-  {
+  try {
     platform::TerminalBackend terminal;
     try {
       terminal.start();
@@ -45,6 +46,13 @@ int main(int argc, char** argv) {
     result = filora::runFilora();
     terminal.shutdown();
     platform::attachBackend(nullptr);
+  } catch (...) {
+    // The last resort: the terminal is back (the backend's destructor), and
+    // the user learns what happened.
+    platform::attachBackend(nullptr);
+    std::fprintf(stderr, "filora: stopped by an unexpected failure: %s\n",
+                 platform::describeCurrentException().c_str());
+    return platform::kExitFailure;
   }
   if (!result.report.empty()) std::fprintf(stderr, "filora: %s\n", result.report.c_str());
   platform::printLastWords("filora", result.exitCode, stderr);

@@ -1,6 +1,7 @@
 // The real filora on a pseudo-terminal: every key's screen update, with the
 // cursor shown or hidden, reaches the terminal in one write() call, counted
-// by the kernel (syscw in /proc/PID/io).
+// by the kernel (syscw in /proc/PID/io). In a locale that is not UTF-8 no
+// byte above 127 is sent and the boxes come from the line-drawing set.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,10 +13,13 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "platform/terminfo.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
+#include "terminal/mini_terminal.h"
 
 namespace terminal_test {
 namespace {
@@ -36,11 +40,13 @@ long writeCalls(pid_t pid) {
 // filora on a pty of 80x25, in the current directory.
 class FiloraOnPty {
  public:
-  FiloraOnPty() {
+  // `locale`: LC_ALL for the program ("": as the tests run).
+  explicit FiloraOnPty(const std::string& term = "xterm-256color", const std::string& locale = "") {
     struct winsize ws = {25, 80, 0, 0};
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
+      setenv("TERM", term.c_str(), 1);
+      if (!locale.empty()) setenv("LANG", locale.c_str(), 1), setenv("LC_ALL", locale.c_str(), 1);
       unsetenv("NO_COLOR");
       execl(FILORA_BINARY, FILORA_BINARY, static_cast<char*>(nullptr));
       _exit(127);
@@ -141,6 +147,43 @@ TEST(ScreenUpdates, EveryKeyIsOneWrite) {
   }
   for (const char* leave : {"\x1b", "\x1b", "\x1b"}) filora.press(leave);
   EXPECT_EQ(filora.waitForEnd(), 0);
+}
+
+TEST(ScreenUpdates, OutsideUtf8NoByteAbove127AndBoxesInLineDrawing) {
+  ScratchDir data;
+  writeFileBytes("file10.dat", "");
+  fixture::define(0, "People", {{"Name", 30}, {"City", 20}});
+  fixture::addRecords(0, {{"Ann", "Oslo"}, {"Bob", "Bergen"}});
+  for (const char* locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    platform::TermCaps caps;
+    ASSERT_EQ(platform::loadTermCaps("tmux-256color", caps), "");
+    FiloraOnPty filora("tmux-256color", locale);
+    ASSERT_TRUE(filora.started());
+    MiniTerminal screen(80, 25, caps.backgroundErase);
+    std::string all = filora.readUpdate();
+    screen.feed(all);
+    // The opening menu's box: corners and edges from the terminal's set.
+    for (const auto& [x, y, name] : {std::tuple{31, 12, 'l'},
+                                     {43, 12, 'k'},
+                                     {31, 18, 'm'},
+                                     {43, 18, 'j'},
+                                     {35, 12, 'q'},
+                                     {31, 14, 'x'}}) {
+      EXPECT_EQ(screen.at(x - 1, y - 1).ch, static_cast<char32_t>(name)) << x << "," << y;
+      EXPECT_TRUE(screen.at(x - 1, y - 1).lineDrawing) << x << "," << y;
+    }
+    EXPECT_FALSE(screen.at(32, 12).lineDrawing);  // "People": plain letters
+    // Through the menus, help, the record list and the form, and out.
+    for (const char* key : {"\r", "\x1bOP", " ", "\r", "\r", "\x1b", "\x1b", "\x1b", "\x1b"}) {
+      const std::string update = filora.press(key);
+      screen.feed(update);
+      all += update;
+    }
+    EXPECT_EQ(screen.error(), "");
+    for (unsigned char b : all) ASSERT_LT(b, 128) << "a byte above 127 was sent";
+    EXPECT_EQ(filora.waitForEnd(), 0);
+  }
 }
 
 }  // namespace

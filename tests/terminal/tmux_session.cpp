@@ -150,12 +150,20 @@ std::string TmuxSession::screenWithColors() {
   return run({"capture-pane", "-p", "-e"});
 }
 
+std::string TmuxSession::captureWithAttributes() {
+  return run({"capture-pane", "-p", "-e", "-N"});
+}
+
 std::string TmuxSession::screenText() {
   return run({"capture-pane", "-p"});
 }
 
 bool TmuxSession::cursorShown() {
   return run({"display-message", "-p", "#{cursor_flag}"}).rfind("1", 0) == 0;
+}
+
+bool TmuxSession::alternateScreen() {
+  return run({"display-message", "-p", "#{alternate_on}"}).rfind("1", 0) == 0;
 }
 
 bool TmuxSession::waitFor(const std::function<bool(const std::vector<std::string>&)>& done,

@@ -40,8 +40,11 @@ class TmuxSession {
   // The pane's rows as text (UTF-8), or with colour escapes.
   std::vector<std::string> screen();
   std::string screenWithColors();
+  // Every row whole (trailing blanks kept) with its attributes as escapes.
+  std::string captureWithAttributes();
   std::string screenText();  // rows joined with '\n', for failure messages
   bool cursorShown();        // the terminal's cursor is visible
+  bool alternateScreen();    // the alternate screen is on
 
   // Polls until `done` holds for the pane's rows; false after `limit`.
   bool waitFor(const std::function<bool(const std::vector<std::string>&)>& done,
