@@ -2,10 +2,8 @@
 
 #include <cups/cups.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform::spooler {
 namespace {
@@ -62,16 +60,19 @@ bool beginJob(const std::string& destination, const std::string& title, std::str
   job.destination = destination;
   std::signal(SIGPIPE, SIG_IGN);  // a server that goes away is a printer failure
   cupsSetServer(nullptr);         // the usual choice, read afresh for every job
-  const char* server = cupsServer();
-  errno = 0;
-  job.http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+  // libcups gives no reason of its own when the server cannot be reached.
+  const std::string atServer = std::string("print server ") + cupsServer() + ": ";
+  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                           kServerTimeoutMs, nullptr);
-  if (!job.http) {
-    const std::string why =
-        std::string("print server ") + server + ": " + (errno ? std::strerror(errno) : "no answer");
-    return fail(reason, why);
-  }
+  if (!job.http) return fail(reason, atServer + "cannot connect");
   httpSetTimeout(job.http, kServerTimeoutMs / 1000.0, giveUpWaiting, nullptr);
+  // A server that takes the connection but does not answer: libcups would
+  // look for the destination again on connections of its own, with its own
+  // long waits. One question first, on ours.
+  if (ipp_t* answer = cupsDoRequest(job.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"))
+    ippDelete(answer);
+  else if (cupsLastError() >= IPP_STATUS_ERROR_INTERNAL)
+    return fail(reason, atServer + "no answer");
 
   // "name/instance" as lp takes it; "default" as lp without -d.
   std::string name, instance;

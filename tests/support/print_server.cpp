@@ -73,7 +73,7 @@ if [ $# -eq 0 ]; then echo 'direct filora-pdf "Unknown" "Filora test PDF"'; exit
 dir=${DEVICE_URI#filora-pdf:}
 printf '%s\n%s\n' "$3" "$5" > "$dir/job-$1.info"
 if [ -n "$6" ]; then cat "$6"; else cat; fi > "$dir/job-$1.part" || exit 1
-mv "$dir/job-$1.part" "$dir/job-$1.pdf"
+mv "$dir/job-$1.part" "$dir/job-$1.out"
 )sh";
 
 void writeFile(const fs::path& path, const std::string& text, fs::perms perms) {
@@ -181,11 +181,14 @@ PrintServer::PrintServer(const std::string& dir) : dir_(dir), socket_(dir + "/cu
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
   const std::string device = "DeviceURI " + std::string(kBackend) + ":" + dir + "/jobs\n";
+  // The raw queue has no PPD: jobs reach the backend as they were sent.
+  const auto queue = [&](const std::string& kind, const std::string& name, bool accepting) {
+    return "<" + kind + " " + name + ">\n" + device + "State Idle\nAccepting " +
+           (accepting ? "Yes" : "No") + "\nShared No\n</" + kind + ">\n";
+  };
   writeFile(d / "etc/printers.conf",
-            "<DefaultPrinter " + std::string(kQueue) + ">\n" + device +
-                "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
-                "<Printer " +
-                kClosedQueue + ">\n" + device + "State Idle\nAccepting No\nShared No\n</Printer>\n",
+            queue("DefaultPrinter", kQueue, true) + queue("Printer", kClosedQueue, false) +
+                queue("Printer", kRawQueue, true),
             fs::perms::owner_read | fs::perms::owner_write);
   for (const char* queue : {kQueue, kClosedQueue})
     writeFile(d / "etc/ppd" / (std::string(queue) + ".ppd"), kPpd,
@@ -231,10 +234,10 @@ std::string PrintServer::log() const {
 }
 
 std::string PrintServer::waitForJob(int id, std::chrono::milliseconds limit) {
-  const std::string pdf = dir_ + "/jobs/job-" + std::to_string(id) + ".pdf";
+  const std::string job = dir_ + "/jobs/job-" + std::to_string(id) + ".out";
   const auto until = Clock::now() + limit;
   while (Clock::now() < until) {
-    if (fs::exists(pdf)) return pdf;
+    if (fs::exists(job)) return job;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return "";
@@ -243,7 +246,7 @@ std::string PrintServer::waitForJob(int id, std::chrono::milliseconds limit) {
 int PrintServer::jobsDelivered() const {
   int n = 0;
   for (const auto& entry : fs::directory_iterator(dir_ + "/jobs"))
-    if (entry.path().extension() == ".pdf") ++n;
+    if (entry.path().extension() == ".out") ++n;
   return n;
 }
 

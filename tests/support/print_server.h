@@ -2,7 +2,8 @@
 // logs, state and a unix socket, all under one directory, started and
 // stopped by pid. Its printer is a backend script of the test's that writes
 // each job, turned into PDF by the system's filters, into that directory,
-// with the title and options the job came with.
+// with the title and options the job came with; a raw queue of the same
+// printer gets each job's bytes as they were sent.
 //
 //   PrintServer server(dir.path());
 //   ASSERT_TRUE(server.running()) << server.log();
@@ -29,6 +30,7 @@ class PrintServer {
  public:
   static constexpr const char* kQueue = "filora-test";          // the server's default
   static constexpr const char* kClosedQueue = "filora-closed";  // rejects jobs
+  static constexpr const char* kRawQueue = "filora-raw";        // no filters
 
   // cupsd, lp, pdftotext and the text filter are installed.
   static bool available();
@@ -43,7 +45,7 @@ class PrintServer {
   const std::string& socket() const { return socket_; }
   std::string log() const;
 
-  // The PDF of job `id` (the server counts from 1) once it is whole; "" when
+  // The file of job `id` (the server counts from 1) once it is whole; "" when
   // it has not come within the limit.
   std::string waitForJob(int id, std::chrono::milliseconds limit = std::chrono::seconds(30));
   // Job files delivered so far.
