@@ -54,6 +54,10 @@ TEST(SpoolText, APageRunsOverTheFormOnlyOntoANewSheet) {
        lines(66) + "\f" + lines(2)},
       {"a form feed starts the count again", lines(60) + "\f" + lines(66) + "y",
        lines(60) + "\f" + lines(66) + "\fy"},
+      // A print cancelled with Esc ends in a form feed and a line end: no
+      // empty sheet follows. Line ends before more text stay.
+      {"line ends after the last form feed", "a\r\n\f\r\n", "a\r\n\f"},
+      {"line ends after a form feed before text", "a\f\r\n\r\nb", "a\f\r\n\r\nb"},
   };
   for (const Case& c : cases) {
     platform::SpoolText whole, pieces;

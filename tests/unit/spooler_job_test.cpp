@@ -26,6 +26,8 @@
 namespace filora::test {
 namespace {
 
+// What the job carries: every byte as its glyph, but line ends and form
+// feeds, and no line ends after the last form feed (they print no sheet).
 std::string utf8Of(const std::string& cp437) {
   std::string out;
   for (char b : cp437) {
@@ -34,6 +36,10 @@ std::string utf8Of(const std::string& cp437) {
     else
       platform::appendUtf8(out, platform::cp437ToUnicode(static_cast<uint8_t>(b)));
   }
+  const size_t lastFormFeed = out.rfind('\f');
+  if (lastFormFeed != std::string::npos &&
+      out.find_first_not_of("\r\n", lastFormFeed + 1) == std::string::npos)
+    out.erase(lastFormFeed + 1);
   return out;
 }
 
