@@ -30,7 +30,7 @@ for path in usr/bin/filora usr/bin/docprint usr/bin/filora-data usr/share/filora
   fi
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libstdc++6 libtinfo6; do
+for lib in libc6 libstdc++6 libtinfo6 libcups2; do
   if ! grep -q "\b$lib\b" <<<"$depends"; then
     echo "the package does not depend on $lib: $depends" >&2
     status=1

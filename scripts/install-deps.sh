@@ -9,6 +9,8 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 for pkg in g++ cmake make pkg-config libncurses-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
+# libcups: prints to the system's print spooler.
+have_pkg libcups2-dev || need+=(libcups2-dev)
 if [ "${1:-}" = "--tests" ]; then
   # clang and its libFuzzer runtime: the fuzz targets (fuzz/run.sh).
   # man-db: the manual pages as man shows them; lintian: the Debian package
@@ -24,6 +26,11 @@ if [ "${1:-}" = "--tests" ]; then
       need+=(ncurses-term)
       break
     fi
+  done
+  # A private print server for the printing tests, its PDF filters, and the
+  # text of the PDFs it makes.
+  for pkg in cups-daemon cups-client cups-filters poppler-utils ghostscript; do
+    have_pkg "$pkg" || need+=("$pkg")
   done
 fi
 

@@ -67,9 +67,11 @@ const char* printManual(const std::string& manualPath) {
   }
   if (const char* failure = out.send()) return endWith(failure);
   if (platform::closeText(manual) != platform::kIoOk) return kFileFailure;
-  // Writes go straight to the device, so a successful write is flushed.
+  // Writes go straight to the device, so a successful write is flushed; a
+  // spooler job is flushed by handing it over whole.
   out.add("\f", kPrinterFailure);
-  return out.send();
+  if (const char* failure = out.send()) return failure;
+  return platform::finishPrint() == 0 ? nullptr : kPrinterFailure;
 }
 
 }  // namespace
@@ -84,7 +86,7 @@ int runDocprint(const std::string& manualPath) {
     if (readYes()) {
       const char* failure = nullptr;
       {
-        const platform::PrintJob job;
+        const platform::PrintJob job(std::string("Filora: ") + kManualFile);
         failure = printManual(manualPath);
       }
       if (failure) {

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/print_spooler.h"
+#include "platform/spool_text.h"
+
 namespace platform {
 namespace {
 
@@ -23,6 +26,8 @@ std::string printerNote;                       // why the last failed print fail
 bool forcedFailure = false;
 int failureSkip = 0;
 int64_t bytesBeforeFailure = -1;  // -1: no byte limit
+std::string jobTitle = "Filora";  // of the print under way
+SpoolText spoolText;              // the spooler job's text so far
 
 // Non-blocking, so that a FIFO without a reader fails at once (ENXIO).
 // The file is created only when something is printed.
@@ -59,6 +64,23 @@ int writeAll(const char* p, size_t n, size_t& written) {
   return 0;
 }
 
+// A print to a spooler destination: the job is begun by its first write.
+int spoolAll(std::string_view bytes, size_t& written) {
+  written = 0;
+  const std::string destination = printDestination();
+  if (!spooler::jobOpen()) {
+    spoolText = SpoolText{};
+    if (!spooler::beginJob(destination, cp437ToUtf8(jobTitle), printerNote)) return kPrinterFailure;
+  }
+  if (!spooler::writeJob(spoolText.convert(bytes), printerNote)) return kPrinterFailure;
+  written = bytes.size();
+  return 0;
+}
+
+bool spooling() {
+  return !printDestination().empty();
+}
+
 }  // namespace
 
 void setPrintDestination(const std::string& destination) {
@@ -75,13 +97,22 @@ std::string printerFailureNote() {
   return printerNote;
 }
 
+PrintJob::PrintJob(std::string_view title) {
+  jobTitle = title;
+}
+
 PrintJob::~PrintJob() {
   closePrinter();
 }
 
-void closePrinter() {
+int finishPrint() {
   if (printerFd >= 0) ::close(printerFd);
   printerFd = -1;
+  return spooler::finishJob(printerNote) ? 0 : kPrinterFailure;
+}
+
+void closePrinter() {
+  finishPrint();
 }
 
 int printerWrite(std::string_view bytes) {
@@ -97,12 +128,16 @@ int printerWrite(std::string_view bytes, size_t& written) {
     else
       return kPrinterFailure;
   }
-  if (!ensureOpen()) return kPrinterFailure;
-  if (bytesBeforeFailure < 0) return writeAll(bytes.data(), bytes.size(), written);
-  // A printer that takes the first bytes of a block and then fails.
-  const size_t taken = std::min(bytes.size(), static_cast<size_t>(bytesBeforeFailure));
-  const int code = writeAll(bytes.data(), taken, written);
-  bytesBeforeFailure -= static_cast<int64_t>(written);
+  // Under test, a printer that takes the first bytes of a block and then fails.
+  const size_t taken = bytesBeforeFailure < 0
+                           ? bytes.size()
+                           : std::min(bytes.size(), static_cast<size_t>(bytesBeforeFailure));
+  int code = kPrinterFailure;
+  if (spooling())
+    code = spoolAll(bytes.substr(0, taken), written);
+  else if (ensureOpen())
+    code = writeAll(bytes.data(), taken, written);
+  if (bytesBeforeFailure >= 0) bytesBeforeFailure -= static_cast<int64_t>(written);
   return code != 0 || taken < bytes.size() ? kPrinterFailure : 0;
 }
 

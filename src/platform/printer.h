@@ -1,7 +1,9 @@
 // The line printer "LPT1": the file LPT1 in the current directory, written
 // byte for byte in append mode. It may be a regular file, a symlink to a
 // printer device or a FIFO read by a spooler. A failed write is a printer
-// failure (non-zero result), never a hang.
+// failure (non-zero result), never a hang. Where the user names a print
+// destination, each print is instead one job on the system's print spooler,
+// the same text in UTF-8 (print_spooler.h).
 #pragma once
 
 #include <cstddef>
@@ -17,16 +19,24 @@ namespace platform {
 // ends, so that an LPT1 removed, rotated or replaced between two prints gets
 // the next one. A print is one PrintJob:
 //
-//   platform::PrintJob job;   // nothing opened yet
+//   platform::PrintJob job("Filora: People, Whole Records");  // nothing opened yet
 //   platform::printerWrite("...");
+//   platform::finishPrint();  // the spooler has the whole job (or says why not)
 //   // leaving the scope closes the printer, however the print ended
+//
+// The title (code page 437, as all texts) names a spooler job; LPT1 has none.
 class PrintJob {
  public:
-  PrintJob() = default;
+  explicit PrintJob(std::string_view title = "Filora");
   ~PrintJob();
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 };
+// Ends the print: a spooler job is handed over whole, with what was written
+// so far. Non-zero when the spooler refused it (a printer failure). Closing
+// the printer does the same without a result, so that a print ended by a
+// failure elsewhere still leaves what it printed, as on paper.
+int finishPrint();
 void closePrinter();
 int printerWrite(std::string_view bytes);
 // The same for a block of output; `written` tells how many of its bytes the

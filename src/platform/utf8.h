@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -26,5 +27,8 @@ struct Utf8Sequence {
 // The sequence that starts `bytes`, which is not empty. The code point of a
 // whole sequence is not checked further: see isScalarValue().
 Utf8Sequence readUtf8Sequence(std::string_view bytes);
+
+// Appends the code point, a Unicode scalar value, in UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace platform

@@ -18,7 +18,7 @@ constexpr int kLaterHeaderLines = 5;
 
 void printListOnly(FileSlot slot, const std::string& listTitle, int sortField) {
   const std::string& title = ws().db[slot].fileTitle;
-  PrintRun run(slot, listTitle);
+  PrintRun run(slot, listTitle, "List only");
   addLines(run, {"", "", "", title, listTitle, ""}, kNotReady);
   run.pageLines = kFirstHeaderLines;
   if (!openListedRecords(run)) return;

@@ -39,7 +39,8 @@ int chooseLayout(FileSlot& slot) {
 void printInRecordLayout(FileSlot slot, const std::string& listTitle, print::Layout layout) {
   const print::FieldSelection selection = print::chooseFields(slot, layout);
   if (!selection.any) return;
-  print::printRecords(slot, listTitle, selection, print::recordLines(slot, selection));
+  print::printRecords(slot, listTitle, selection, print::recordLines(slot, selection),
+                      layout == print::Layout::WholeRecords ? "Whole Records" : "Selected Fields");
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include "platform/printer.h"
 #include "screen/message.h"
 #include "screen/primitives.h"
+#include "screen/screen_print.h"
 #include "store/record_store.h"
 
 namespace filora::print {
 
-PrintRun::PrintRun(FileSlot s, std::string title)
-    : slot(s), listTitle(std::move(title)), data(dataFileName(s), 1) {}
+PrintRun::PrintRun(FileSlot s, std::string title, std::string_view layout)
+    : slot(s),
+      listTitle(std::move(title)),
+      data(dataFileName(s), 1),
+      printer(printJobTitle(s, layout)) {}
 
 int listedCount() {
   return std::clamp(ws().displayCount, 0, kMaxRecords);
@@ -36,6 +40,11 @@ bool sendPending(PrintRun& run) {
   return false;
 }
 
+// The last of the output, then the job handed over whole.
+void sendLast(PrintRun& run) {
+  if (sendPending(run) && platform::finishPrint() != 0) showMessage(kNotReady);
+}
+
 bool sendFullBlock(PrintRun& run) {
   return run.out.size() < platform::PrinterOutput::kBlockBytes || sendPending(run);
 }
@@ -55,7 +64,7 @@ bool closeListedRecords(PrintRun& run) {
 
 void finishListedRecords(PrintRun& run) {
   addFormFeed(run, kNotReady);
-  sendPending(run);
+  sendLast(run);
   closeListedRecords(run);
 }
 
@@ -75,7 +84,7 @@ bool cancelledByEscape(PrintRun& run) {
   // The printer failing here is a printer failure like any other.
   addFormFeed(run, kNotReady);
   addLines(run, {""}, kNotReady);
-  sendPending(run);
+  sendLast(run);
   return true;
 }
 

@@ -22,9 +22,10 @@ inline constexpr const char* kNotReady = "Printer not Ready";
 // The header after a page break says it with a capital N.
 inline constexpr const char* kNotReadyAfterBreak = "Printer Not Ready";
 
-// One print of the set the record list shows (displayList[1..displayCount]).
+// One print of the set the record list shows (displayList[1..displayCount]),
+// one job named after the database and the layout ("Whole Records").
 struct PrintRun {
-  PrintRun(FileSlot slot, std::string listTitle);
+  PrintRun(FileSlot slot, std::string listTitle, std::string_view layout);
   FileSlot slot;
   std::string listTitle;
   uint8_t pageLines = 0;  // lines on the current page
@@ -64,14 +65,16 @@ bool sendFullBlock(PrintRun& run);
 bool openListedRecords(PrintRun& run);
 bool readListedRecord(PrintRun& run, int j);
 bool closeListedRecords(PrintRun& run);
-// The end of a print that went through: a form feed (a printer failure shows
-// "Printer not Ready") and the data file closed.
+// The end of a print that went through: a form feed, the whole job handed to
+// the printer (a printer failure shows "Printer not Ready") and the data
+// file closed.
 void finishListedRecords(PrintRun& run);
 
 // Reads a waiting key, if any. Escape cancels the print: the pending output
 // is sent, the data file is closed (a failure ends in ioErrorExit) and a
-// form feed and a line end go to the printer (a failure shows "Printer not
-// Ready"). True when the print ended, by Escape or by a printer failure.
+// form feed and a line end end the job with what was printed so far (a
+// failure shows "Printer not Ready"). True when the print ended, by Escape
+// or by a printer failure.
 bool cancelledByEscape(PrintRun& run);
 
 // A field named "same", in any letter case: it continues the field above.

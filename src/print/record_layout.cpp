@@ -98,8 +98,8 @@ int recordLines(FileSlot slot, const FieldSelection& selection) {
 }
 
 void printRecords(FileSlot slot, const std::string& listTitle, const FieldSelection& selection,
-                  int linesPerRecord) {
-  PrintRun run(slot, listTitle);
+                  int linesPerRecord, std::string_view layout) {
+  PrintRun run(slot, listTitle, layout);
   addHeader(run, kNotReady);
   run.pageLines = kHeaderLines;
   if (!openListedRecords(run)) return;

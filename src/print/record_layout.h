@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/workspace.h"
 #include "print/field_choice.h"
@@ -15,9 +16,10 @@ int fieldLines(FileSlot slot, int field);
 // The selected fields' lines and the rule.
 int recordLines(FileSlot slot, const FieldSelection& selection);
 
-// Prints the listed records. Printer failures show "Printer not Ready"
-// ("Printer Not Ready" for the header after a page break) and end the print.
+// Prints the listed records as one job named after `layout`. Printer failures
+// show "Printer not Ready" ("Printer Not Ready" for the header after a page
+// break) and end the print.
 void printRecords(FileSlot slot, const std::string& listTitle, const FieldSelection& selection,
-                  int linesPerRecord);
+                  int linesPerRecord, std::string_view layout = "Whole Records");
 
 }  // namespace filora::print

@@ -68,7 +68,7 @@ void printTabularReport(FileSlot slot, const FieldSelection& selection) {
     return;
   }
   const std::vector<ReportColumn> columns = reportColumns(slot, selection);
-  PrintRun run(slot, "");
+  PrintRun run(slot, "", "Tabular Report");
   addHeader(run, columns, kNotReady);
   run.pageLines = kHeaderLines;
   if (!openListedRecords(run)) return;

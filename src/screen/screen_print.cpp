@@ -28,8 +28,15 @@ std::string printableRow(int y) {
 
 }  // namespace
 
+std::string printJobTitle(FileSlot slot, std::string_view layout) {
+  std::string title = ws().db[slot].fileTitle;  // stored with blanks around it
+  trimBlanks(title);
+  return "Filora: " + (title.empty() ? "File " + std::to_string(slot + 1) : title) + ", " +
+         std::string(layout);
+}
+
 void printScreen() {
-  const platform::PrintJob job;
+  const platform::PrintJob job(printJobTitle(ws().currentSlot, "Screen"));
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i) ok = platform::printerLineEnd() == 0;
   if (ok) ok = platform::printerWrite("Filora!") == 0;
@@ -43,6 +50,7 @@ void printScreen() {
     ok = platform::printerWrite(printableRow(y)) == 0 && platform::printerLineEnd() == 0;
   if (ok) ok = platform::printerLineEnd() == 0;
   if (ok) ok = platform::printerFormFeed() == 0;
+  if (ok) ok = platform::finishPrint() == 0;
   if (!ok) showMessage("Printer not ready");
 }
 
