@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "store/commit.h"
 #include "support/data_run.h"
 #include "support/database_state.h"
@@ -56,7 +57,7 @@ const ImportCase kCases[] = {
 struct Reference {
   DatabaseState before, after;
   int64_t changingOps = 0;
-  std::vector<platform::FileOpRecord> trace;
+  std::vector<filora::test::FileOpRecord> trace;
 };
 
 DatabaseState stateNow() {
@@ -71,11 +72,11 @@ Reference reference(const ImportCase& c) {
   fixture::Sandbox box;
   c.prepare();
   ref.before = stateNow();
-  platform::startFileOpTrace();
+  filora::test::startFileOpTrace();
   const DataRun r = runData({"import", "1"}, c.input);
-  ref.changingOps = platform::changingFileOps();
-  ref.trace = platform::fileOpTrace();
-  platform::clearFileFaults();
+  ref.changingOps = filora::test::changingFileOps();
+  ref.trace = filora::test::fileOpTrace();
+  filora::test::clearFileFaults();
   EXPECT_EQ(r.code, 0) << r.err;
   ref.after = stateNow();
   EXPECT_NE(ref.before, ref.after) << c.name << " changed nothing";
@@ -96,18 +97,18 @@ TEST_P(DataImportSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
   for (int64_t point = 1; point <= ref.changingOps; ++point) {
     fixture::Sandbox box;
     c.prepare();
-    platform::startFileOpTrace();
-    platform::startDurabilityModel();
-    platform::crashAfterChangingOp(point);
+    filora::test::startFileOpTrace();
+    filora::test::startDurabilityModel();
+    filora::test::crashAfterChangingOp(point);
     bool crashed = false;
     try {
       runData({"import", "1"}, c.input);
-    } catch (const platform::SimulatedCrash&) {
+    } catch (const filora::test::SimulatedCrash&) {
       crashed = true;
     }
     ASSERT_TRUE(crashed) << "no crash at operation " << point;
-    const std::vector<platform::DirectoryState> powerCuts = platform::powerCutStates(16);
-    platform::clearFileFaults();
+    const std::vector<filora::test::DirectoryState> powerCuts = filora::test::powerCutStates(16);
+    filora::test::clearFileFaults();
     ASSERT_TRUE(recoversOldOrNew(ref.before, ref.after)) << c.name << ", killed after " << point;
     for (size_t i = 0; i < powerCuts.size(); ++i) {
       replaceDirectory(powerCuts[i]);
@@ -131,10 +132,10 @@ TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {
     for (int err : errors) {
       fixture::Sandbox box;
       c.prepare();
-      platform::startFileOpTrace();
-      platform::failOperation(op, err);
+      filora::test::startFileOpTrace();
+      filora::test::failOperation(op, err);
       const DataRun r = runData({"import", "1"}, c.input);
-      platform::clearFileFaults();
+      filora::test::clearFileFaults();
       const std::string where = std::string(c.name) + ", operation " + std::to_string(op) + " (" +
                                 ref.trace[static_cast<size_t>(op - 1)].name + ") failing with " +
                                 std::strerror(err);
@@ -175,13 +176,13 @@ TEST(DataImportJournal, TheLargestImportIsFinishedByRecovery) {
   }
   // The journal is created, written, synced and the directory synced: the
   // fourth changing operation is the commit point.
-  platform::startFileOpTrace();
-  platform::crashAfterChangingOp(4);
-  EXPECT_THROW(runData({"import", "1"}, input), platform::SimulatedCrash);
-  platform::clearFileFaults();
+  filora::test::startFileOpTrace();
+  filora::test::crashAfterChangingOp(4);
+  EXPECT_THROW(runData({"import", "1"}, input), filora::test::SimulatedCrash);
+  filora::test::clearFileFaults();
   ASSERT_GT(readFileBytes("file1.jnl").size(), size_t{8} << 20);
   const store::RecoveryResult recovered = store::recoverInterruptedChanges();
-  ASSERT_TRUE(recovered.ok) << recovered.message;
+  ASSERT_TRUE(recovered.ok) << recovered.advice();
   const DatabaseState after = stateNow();
   ASSERT_EQ(after.slots[0].index.size(), 1000u);
   std::string problem;

@@ -1,4 +1,5 @@
 #include "define/base_commands.h"
+#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST_F(RemoveBaseTest, YesTwiceEmptiesTheFourFilesAndGivesTheDefaultTitle) {
 }
 
 TEST_F(RemoveBaseTest, AFailedTruncationEndsThroughTheIoErrorExit) {
-  platform::addFileFault({platform::FileOp::Truncate, "file2.idx", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Truncate, "file2.idx", platform::kIoAccessDenied});
   std::string seen;
   stages.keys({std::string("YY")}).message(seen);
   EXPECT_THROW(removeBase(1), platform::ProgramExit);

@@ -1,5 +1,6 @@
 // docprint: the question, pages of 60 lines and 6 empty lines, failures.
 #include "docprint/docprint.h"
+#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Docprint, FailingReadOfTheManualIsReported) {
   writeFileBytes("filora.doc", manualOf(3));
-  platform::addFileFault({platform::FileOp::Read, "filora.doc", platform::kIoReadError, 1, 1});
+  filora::test::addFileFault({platform::FileOp::Read, "filora.doc", platform::kIoReadError, 1, 1});
   EXPECT_EQ(run({kYes, {'x', 0}}), 1);
   EXPECT_EQ(screenRow(3), "Unable to access file");
   EXPECT_EQ(readFileBytes("LPT1"), "line 1\r\n");
