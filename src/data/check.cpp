@@ -1,5 +1,7 @@
 #include "data/check.h"
 
+#include "data/change_files.h"
+
 #include <algorithm>
 #include <array>
 
@@ -139,10 +141,7 @@ CheckReport checkFiles() {
       problems.push_back(name + ": not a regular file");
       allRegular = false;
     }
-  for (const std::string& name : changeFiles)
-    if (platform::fileExists(name))
-      problems.push_back(name + ": left by an interrupted change (filora finishes or undoes it " +
-                         "when it starts here)");
+  for (const std::string& name : leftoverChangeFiles()) problems.push_back(leftoverProblem(name));
 
   const LoadResult loaded = loadDatabases();
   if (!loaded.unreadable.empty() && allRegular)

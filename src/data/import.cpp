@@ -1,5 +1,7 @@
 #include "data/import.h"
 
+#include "data/change_files.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -194,7 +196,7 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input, std
       !takeRows(slot, rows, withComments, records, refusal))
     return refuse(refusal);
   // Start-up makes the data file of a defined slot; records are added to it.
-  if (!platform::fileExists(dataFileName(slot)))
+  if (!regularFileThere(dataFileName(slot)))
     return refuse({1, 1, dataFileName(slot) + " is missing: start filora here once to make it"});
   if (records.empty()) {
     std::fprintf(err, "imported 0 records\n");

@@ -110,6 +110,7 @@ Failure applyEdits(const std::vector<Edit>& edits, Prepared& p) {
       if (!platform::namesOpenFile(temporary, e.target) &&
           refuse(f, e.target, "changed while it was being installed"))
         break;
+      if (!ok(f, platform::closeFile(temporary), e.bytes)) break;
       continue;
     }
     RecordFile* file = fileFor(e.target);
@@ -378,6 +379,30 @@ RecoveryResult recoverInterruptedChanges() {
     Failure f;
     if (regularFile(f, name) && !ok(f, platform::eraseFile(name), name)) return stopped(name, f);
     if (f.code != kIoOk) return stopped(name, f);
+  }
+  return {};
+}
+
+RecoveryResult checkInterruptedChange(const std::string& journal) {
+  platform::clearFailureNote();
+  Failure f;
+  std::string bytes;
+  if (!readJournal(journal, bytes, f)) return stopped(journal, f);
+  std::vector<Edit> edits;
+  if (!decodeJournal(bytes, edits)) return {};
+  const std::string rule = brokenRule(journal, edits);
+  if (!rule.empty()) {
+    refuse(f, journal, rule);
+    return stopped(journal, f);
+  }
+  for (const Edit& e : edits) {
+    if (e.kind != EditKind::Rename) continue;
+    bool there = false;
+    if (!present(f, e.bytes, there)) return stopped(journal, f);
+    RecordFile temporary;
+    platform::bindFile(temporary, e.bytes, 1);
+    if (there && !ok(f, platform::openChecked(temporary), e.bytes)) return stopped(journal, f);
+    if (temporary.fd >= 0) platform::closeFile(temporary);
   }
   return {};
 }

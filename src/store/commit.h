@@ -115,4 +115,9 @@ struct RecoveryResult {
 // the result says which and why.
 RecoveryResult recoverInterruptedChanges();
 
+// What recovery would say of a journal that is there, without changing
+// anything: ok when it would be finished (or undone, if it was never
+// committed), otherwise why it cannot be. For a report beside the files.
+RecoveryResult checkInterruptedChange(const std::string& journal);
+
 }  // namespace filora::store

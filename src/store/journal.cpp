@@ -14,12 +14,6 @@ constexpr int64_t kEditOverhead = 1 + 1 + 8 + 4;
 // The commit mark, the count and the checksum.
 constexpr int64_t kTrailerBytes = 1 + 4 + 4;
 
-uint32_t checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
-}
-
 void putNumber(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
 }
@@ -56,6 +50,12 @@ std::vector<std::string> filesOf(const std::string& journal) {
 
 }  // namespace
 
+uint32_t journalChecksum(std::string_view bytes) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+
 std::string journalFileName(FileSlot slot) {
   return "file" + std::to_string(slot + 1) + ".jnl";
 }
@@ -91,7 +91,7 @@ std::string encodeJournal(const std::vector<Edit>& edits) {
     putNumber(out, e.bytes.size(), 4);
     out += e.bytes;
   }
-  const uint32_t sum = checksum(out);
+  const uint32_t sum = journalChecksum(out);
   out.push_back(kCommitMark);
   putNumber(out, edits.size(), 4);
   putNumber(out, sum, 4);
@@ -110,7 +110,7 @@ bool decodeJournal(std::string_view bytes, std::vector<Edit>& edits) {
       const size_t body = r.at - 1;
       uint64_t count = 0, sum = 0;
       if (!r.number(4, count) || !r.number(4, sum) || r.at != bytes.size()) return false;
-      return count == edits.size() && sum == checksum(bytes.substr(0, body));
+      return count == edits.size() && sum == journalChecksum(bytes.substr(0, body));
     }
     const auto k = static_cast<EditKind>(kind[0]);
     if (k != EditKind::Write && k != EditKind::Truncate && k != EditKind::Rename) return false;

@@ -37,6 +37,8 @@ struct Edit {
   std::string bytes;   // Write: the bytes; Rename: the temporary name
 };
 
+// The checksum a journal carries over the bytes before its commit mark.
+uint32_t journalChecksum(std::string_view bytes);
 // The journal's bytes: the edits, a commit mark, their count and checksum.
 std::string encodeJournal(const std::vector<Edit>& edits);
 // The edits of a journal that carries its commit mark; false for one that

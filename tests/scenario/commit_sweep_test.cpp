@@ -283,9 +283,10 @@ TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
       filora::test::failOperation(op, err);
       press(s, c.perform);
       s.run();
-      const std::string where = std::string(c.name) + ", operation " + std::to_string(op) + " (" +
-                                ref.trace[static_cast<size_t>(op - 1)].name + ") failing with " +
-                                std::strerror(err);
+      const auto& failing = ref.trace[static_cast<size_t>(op - 1)];
+      const std::string where = std::string(c.name) + ", operation " + std::to_string(op) +
+                                " (kind " + std::to_string(static_cast<int>(failing.op)) + ", " +
+                                failing.name + ") failing with " + std::strerror(err);
       const bool ioErrorExit = !s.ended() && s.screenContains("cannot_access_disk");
       const bool runtimeError = s.ended() && !s.report().empty();
       ASSERT_TRUE(ioErrorExit || runtimeError) << where << "\n" << s.screen();
