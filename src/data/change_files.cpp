@@ -45,7 +45,8 @@ std::vector<std::string> leftoverChangeFiles() {
 std::string leftoverProblem(const std::string& name) {
   const store::RecoveryResult r = store::checkInterruptedChange(name);
   if (!r.ok) return name + ": cannot be finished: " + r.advice();
-  return name + ": left by an interrupted change (filora finishes or undoes it when it starts here)";
+  return name +
+         ": left by an interrupted change (filora finishes or undoes it when it starts here)";
 }
 
 }  // namespace filora::data

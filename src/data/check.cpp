@@ -1,10 +1,9 @@
 #include "data/check.h"
 
-#include "data/change_files.h"
-
 #include <algorithm>
 #include <array>
 
+#include "data/change_files.h"
 #include "data/text_codec.h"
 #include "platform/files.h"
 #include "store/commit.h"

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/change_files.h"
 #include "data/check.h"
 #include "data/data_files.h"
 #include "data/import.h"
-#include "data/change_files.h"
 #include "model/workspace.h"
 #include "platform/command_line.h"
 #include "platform/dir_lock.h"

@@ -1,11 +1,10 @@
 #include "data/import.h"
 
-#include "data/change_files.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "data/change_files.h"
 #include "data/data_files.h"
 #include "data/text_codec.h"
 #include "model/workspace.h"

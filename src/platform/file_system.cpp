@@ -14,9 +14,12 @@ FileSystem* current = nullptr;
 
 int systemFlags(unsigned flags) {
   int f = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  if (flags & kOpenReadWrite) f |= O_RDWR;
-  else if (flags & kOpenWriteOnly) f |= O_WRONLY;
-  else f |= O_RDONLY;
+  if (flags & kOpenReadWrite)
+    f |= O_RDWR;
+  else if (flags & kOpenWriteOnly)
+    f |= O_WRONLY;
+  else
+    f |= O_RDONLY;
   if (flags & kOpenTruncate) f |= O_TRUNC;
   if (flags & kOpenNoFollow) f |= O_NOFOLLOW;
   return f;
@@ -56,7 +59,8 @@ int64_t FileSystem::read(int fd, const std::string&, void* buffer, int64_t n, in
   auto* p = static_cast<unsigned char*>(buffer);
   int64_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd, p + got, static_cast<size_t>(n - got), static_cast<off_t>(at + got));
+    const ssize_t r =
+        ::pread(fd, p + got, static_cast<size_t>(n - got), static_cast<off_t>(at + got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -errno;

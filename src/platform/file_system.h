@@ -44,8 +44,7 @@ class FileSystem {
   // Positional transfers need no seek; a model may still refuse one.
   virtual int seek(int fd, const std::string& name, int64_t offset);
   virtual int64_t read(int fd, const std::string& name, void* buffer, int64_t n, int64_t at);
-  virtual int64_t write(int fd, const std::string& name, const void* buffer, int64_t n,
-                        int64_t at);
+  virtual int64_t write(int fd, const std::string& name, const void* buffer, int64_t n, int64_t at);
   virtual int sync(int fd, const std::string& name);
   virtual int truncate(int fd, const std::string& name, int64_t bytes);
   virtual int close(int fd, const std::string& name);

@@ -111,7 +111,8 @@ int openChecked(RecordFile& f) {
   if (rc != 0 || !st.regular || st.links != 1) {
     fs.close(fd, f.name);
     if (rc != 0) return failed(f.name, -rc, kIoAccessDenied);
-    return notRegular(f.name, st.regular ? "has a second name (a hard link)" : "not a regular file");
+    return notRegular(f.name,
+                      st.regular ? "has a second name (a hard link)" : "not a regular file");
   }
   f.fd = fd;
   f.position = 0;
@@ -273,9 +274,9 @@ int readTextLine(TextFile& f, std::string& line, LongLine longLine) {
         f.position += i + 1;
         if (c == '\r') {
           char next = 0;
-          const bool haveNext = i + 1 < got ? (next = block[i + 1], true)
-                                            : fileSystem().read(f.fd, f.name, &next, 1,
-                                                                f.position) == 1;
+          const bool haveNext = i + 1 < got
+                                    ? (next = block[i + 1], true)
+                                    : fileSystem().read(f.fd, f.name, &next, 1, f.position) == 1;
           if (haveNext && next == '\n') ++f.position;
         }
         return kIoOk;
@@ -292,8 +293,8 @@ int readTextLine(TextFile& f, std::string& line, LongLine longLine) {
 
 int writeText(TextFile& f, const std::string& text) {
   if (f.fd < 0) return kIoNotOpen;
-  const int64_t done = fileSystem().write(f.fd, f.name, text.data(),
-                                          static_cast<int64_t>(text.size()), f.position);
+  const int64_t done =
+      fileSystem().write(f.fd, f.name, text.data(), static_cast<int64_t>(text.size()), f.position);
   if (done < 0) return failed(f.name, static_cast<int>(-done), kIoWriteError);
   f.position += done;
   return kIoOk;

@@ -77,8 +77,8 @@ bool prepare(const std::vector<Edit>& edits, Prepared& p, Failure& f) {
     if (!there) continue;
     RecordFile& file = files[name];
     platform::bindFile(file, name, 1);
-    const int code = e.kind == EditKind::Rename ? platform::openChecked(file)
-                                                : platform::openExisting(file);
+    const int code =
+        e.kind == EditKind::Rename ? platform::openChecked(file) : platform::openExisting(file);
     if (!ok(f, code, name)) return false;
   }
   return true;

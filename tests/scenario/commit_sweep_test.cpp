@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "model/workspace.h"
-#include "support/file_model.h"
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "store/commit.h"
 #include "store/key_order.h"
 #include "support/database_state.h"
+#include "support/file_model.h"
 #include "support/scenario.h"
 #include "support/sweep.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "platform/files.h"
-#include "support/file_model.h"
 #include "store/commit.h"
 #include "support/data_run.h"
 #include "support/database_state.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/sweep.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "support/file_model.h"
 #include "platform/program_exit.h"
 #include "shell/app.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 

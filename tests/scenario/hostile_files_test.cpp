@@ -358,16 +358,24 @@ const JournalCase kJournalCases[] = {
      },
      "file1.out: not a regular file"},
     {"offset beyond the format",
-     [] { plantJournal({{store::EditKind::Write, "file1.idx", 2000, "zz"}}); },
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.idx", 2000, "zz"}});
+     },
      "writes beyond what the format of file1.idx allows"},
     {"offset at 2^40",
-     [] { plantJournal({{store::EditKind::Write, "file1.dat", kTwoTo40, "PWNED"}}); },
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.dat", kTwoTo40, "PWNED"}});
+     },
      "writes beyond what the format of file1.dat allows"},
     {"offset at 2^63-1",
-     [] { plantJournal({{store::EditKind::Write, "file1.dat", kLargestOffset, "PWNED"}}); },
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.dat", kLargestOffset, "PWNED"}});
+     },
      "writes beyond what the format of file1.dat allows"},
     {"length at 2^63-1",
-     [] { plantJournal({{store::EditKind::Truncate, "file1.dat", kLargestOffset, ""}}); },
+     [] {
+       plantJournal({{store::EditKind::Truncate, "file1.dat", kLargestOffset, ""}});
+     },
      "makes file1.dat larger than its format allows"},
     {"write, then replace",
      [] {

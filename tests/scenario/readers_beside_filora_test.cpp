@@ -68,7 +68,8 @@ testing::AssertionResult aFinishedState(const std::string& csv) {
     numbers.insert(std::stoi(row.substr(4, 3)) - 100);
   }
   const int k = static_cast<int>(rows.size()) - 1;
-  if (static_cast<int>(numbers.size()) != k || (k > 0 && (*numbers.begin() != 1 || *numbers.rbegin() != k)))
+  if (static_cast<int>(numbers.size()) != k ||
+      (k > 0 && (*numbers.begin() != 1 || *numbers.rbegin() != k)))
     return testing::AssertionFailure() << "not records 1.." << k << ": " << csv;
   return testing::AssertionSuccess();
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "support/file_model.h"
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 

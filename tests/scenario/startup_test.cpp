@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/workspace.h"
-#include "support/file_model.h"
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/scenario.h"
 
 namespace filora::test {

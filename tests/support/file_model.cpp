@@ -202,9 +202,7 @@ class Model : public FileSystem {
     return os().lookup(name, followLinks, status);
   }
   int status(int fd, FileStatus& status) override { return os().status(fd, status); }
-  int64_t freeSpace() override {
-    return freeSpaceOverride ? *freeSpaceOverride : os().freeSpace();
-  }
+  int64_t freeSpace() override { return freeSpaceOverride ? *freeSpaceOverride : os().freeSpace(); }
 };
 
 Model& model() {

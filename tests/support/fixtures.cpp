@@ -1,5 +1,4 @@
 #include "support/fixtures.h"
-#include "support/file_model.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/program_exit.h"
+#include "support/file_model.h"
 
 namespace filora::test::fixture {
 namespace {

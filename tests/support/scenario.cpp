@@ -1,5 +1,4 @@
 #include "support/scenario.h"
-#include "support/file_model.h"
 
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "shell/app.h"
+#include "support/file_model.h"
 
 namespace filora::test {
 

@@ -1,11 +1,11 @@
 #include "support/sweep.h"
-#include "support/file_model.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "store/commit.h"
+#include "support/file_model.h"
 #include "support/scenario.h"
 
 namespace filora::test {
@@ -80,6 +80,5 @@ std::vector<int64_t> operationsToFail(const std::vector<filora::test::FileOpReco
   }
   return chosen;
 }
-
 
 }  // namespace filora::test

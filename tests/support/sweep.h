@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "support/file_model.h"
 #include "support/database_state.h"
+#include "support/file_model.h"
 
 namespace filora::test {
 

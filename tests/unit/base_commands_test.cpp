@@ -1,5 +1,4 @@
 #include "define/base_commands.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "unit/define_test_support.h"
 

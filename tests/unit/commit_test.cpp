@@ -2,17 +2,16 @@
 // leaves, replaying twice, journals that name files not their own, and the
 // start-up that runs recovery before it loads anything.
 #include "store/commit.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -137,8 +136,9 @@ TEST_F(CommitTest, AChangedByteInACommittedJournalDropsIt) {
 TEST_F(CommitTest, JournalNamingOtherFilesIsRefusedAndNothingChanges) {
   // A whole journal of slot 2 that would write file1.dat.
   writeFileBytes("file2.dat", "");
-  writeFileBytes("file2.jnl", store::encodeJournal({{store::EditKind::Write, "file1.dat", 0, "zz"},
-                                                    {store::EditKind::Write, "file2.dat", 0, "zz"}}));
+  writeFileBytes("file2.jnl",
+                 store::encodeJournal({{store::EditKind::Write, "file1.dat", 0, "zz"},
+                                       {store::EditKind::Write, "file2.dat", 0, "zz"}}));
   const store::RecoveryResult r = store::recoverInterruptedChanges();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.journal, "file2.jnl");

@@ -1,6 +1,5 @@
 // docprint: the question, pages of 60 lines and 6 empty lines, failures.
 #include "docprint/docprint.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 

@@ -1,5 +1,4 @@
 #include "define/field_commands.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "unit/define_test_support.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "print/field_choice.h"
-#include "support/file_model.h"
 #include "print/record_layout.h"
 #include "print_test_support.h"
+#include "support/file_model.h"
 
 namespace filora::test {
 namespace {

@@ -2,7 +2,6 @@
 // record is examined, damaged records stay inside their fields, and each
 // file failure takes its own way out.
 #include "search/record_search.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 
 #include "platform/files.h"
 #include "store/store_file.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 
 namespace filora {

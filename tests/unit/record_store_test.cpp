@@ -1,5 +1,4 @@
 #include "store/record_store.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "platform/files.h"
 #include "store/store_file.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 
 namespace filora {

@@ -1,5 +1,4 @@
 #include "define/restructure.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "unit/define_test_support.h"
 

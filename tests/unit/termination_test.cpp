@@ -2,7 +2,6 @@
 // program waits quietly; anywhere else the process ends at once, and a layout
 // change cut off that way is found old or new by the next start-up.
 #include "platform/termination.h"
-#include "support/file_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "store/commit.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 
 namespace filora {
