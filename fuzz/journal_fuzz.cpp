@@ -49,8 +49,10 @@ void clearDirectory() {
 // The checksum the trailer ('C', count, sum) must carry.
 std::string withRightChecksum(std::string bytes) {
   if (bytes.size() < 9 || bytes[bytes.size() - 9] != 'C') return bytes;
-  const uint32_t sum = filora::store::journalChecksum(std::string_view(bytes).substr(0, bytes.size() - 9));
-  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<char>(sum >> (8 * i) & 0xFF);
+  const uint32_t sum =
+      filora::store::journalChecksum(std::string_view(bytes).substr(0, bytes.size() - 9));
+  for (int i = 0; i < 4; ++i)
+    bytes[bytes.size() - 4 + i] = static_cast<char>(sum >> (8 * i) & 0xFF);
   return bytes;
 }
 
