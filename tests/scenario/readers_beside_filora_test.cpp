@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,14 +39,31 @@ void storeRecord(int n) {
 }
 
 // The writer: holds the directory as filora does, stores kStores records.
+// A failure ends the process with code 1, never in the test's own code.
 [[noreturn]] void runWriter() {
-  platform::DirLock lock;
-  std::string why;
-  while (platform::lockDirectory(lock, ".", why) == platform::DirLockResult::kInUse)
-    ::usleep(1000);  // a reader that started first holds it for a moment
-  for (int n = 1; n <= kStores; ++n) storeRecord(n);
-  ::_exit(0);
+  int code = 0;
+  try {
+    platform::DirLock lock;
+    std::string why;
+    while (platform::lockDirectory(lock, ".", why) == platform::DirLockResult::kInUse)
+      ::usleep(1000);  // a reader that started first holds it for a moment
+    for (int n = 1; n <= kStores; ++n) storeRecord(n);
+  } catch (...) {
+    code = 1;
+  }
+  ::_exit(code);
 }
+
+// A test that stops early does not leave the writer running.
+struct WriterGuard {
+  pid_t pid;
+  bool reaped = false;
+  ~WriterGuard() {
+    if (reaped || pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
 
 // The records of an export ("Name1nn,City1nn" rows) must be records 1..k of
 // the writer, each whole.
@@ -80,10 +98,12 @@ TEST(ReadersBesideFilora, EveryExportIsAStateAStoreFinished) {
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) runWriter();
+  WriterGuard guard{writer};
   std::set<int> seen;
   int status = 0;
   for (bool running = true; running;) {
     running = ::waitpid(writer, &status, WNOHANG) == 0;
+    guard.reaped = !running;
     const DataRun exported = runData({"export", "1"});
     ASSERT_EQ(exported.code, 0) << exported.err;
     ASSERT_TRUE(aFinishedState(exported.out));
