@@ -121,6 +121,27 @@ TEST_P(DataImportSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
                 " power-cut states");
 }
 
+// Once the import has ended, a power cut keeps what it imported, and no
+// journal comes back.
+TEST_P(DataImportSweep, PowerCutAfterTheImportKeepsTheNewState) {
+  const ImportCase& c = GetParam();
+  const Reference ref = reference(c);
+  fixture::Sandbox box;
+  c.prepare();
+  filora::test::startDurabilityModel();
+  const DataRun r = runData({"import", "1"}, c.input);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<filora::test::DirectoryState> powerCuts = filora::test::powerCutStates(16);
+  filora::test::clearFileFaults();
+  ASSERT_FALSE(powerCuts.empty());
+  for (const auto& [name, bytes] : powerCuts[0])
+    ASSERT_FALSE(name.ends_with(".jnl")) << c.name << ": " << name << " comes back";
+  for (size_t i = 0; i < powerCuts.size(); ++i) {
+    replaceDirectory(powerCuts[i]);
+    ASSERT_TRUE(recoversTo(ref.after)) << c.name << ", power cut after it, state " << i;
+  }
+}
+
 TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {
   const ImportCase& c = GetParam();
   const Reference ref = reference(c);
