@@ -28,6 +28,7 @@
 #include "list/sort_by_field.h"
 #include "model/workspace.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "print/field_choice.h"
@@ -46,6 +47,17 @@ namespace {
 namespace fs = std::filesystem;
 using filora::ws;
 
+// Syncs that succeed without reaching the disk, to show what they cost.
+struct NoSyncs : platform::FileSystem {
+  int sync(int, const std::string&) override { return 0; }
+  int syncDirectory() override { return 0; }
+};
+
+void skipSyncs(bool skip) {
+  static NoSyncs noSyncs;
+  platform::useFileSystem(skip ? &noSyncs : nullptr);
+}
+
 // ---- The scratch directory with the four largest databases ----
 
 struct Scratch {
@@ -63,7 +75,7 @@ struct Scratch {
     filora::startUp();
   }
   ~Scratch() {
-    platform::skipSyncs(false);
+    skipSyncs(false);
     fs::current_path(previous);
     fs::remove_all(dir);
   }
@@ -277,7 +289,7 @@ void stores() {
           name,
           [keyChange, synced](benchmark::State& s) {
             scratch();
-            platform::skipSyncs(!synced);
+            skipSyncs(!synced);
             int n = 0;
             // The record at position 500; a key change moves it in the index.
             filora::loadRecord(0, 500);
@@ -301,7 +313,7 @@ void stores() {
               }
               filora::commitOrExit(0, changes);
             }
-            platform::skipSyncs(false);
+            skipSyncs(false);
           },
           [keyChange, synced](benchmark::State& s) {
             scratch();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/change_files.h"
 #include "data/text_codec.h"
 #include "platform/files.h"
 #include "store/commit.h"
@@ -158,10 +159,7 @@ CheckReport checkFiles() {
       problems.push_back(name + ": not a regular file");
       allRegular = false;
     }
-  for (const std::string& name : changeFiles)
-    if (platform::fileExists(name))
-      problems.push_back(name + ": left by an interrupted change (filora finishes or undoes it " +
-                         "when it starts here)");
+  for (const std::string& name : leftoverChangeFiles()) problems.push_back(leftoverProblem(name));
 
   const LoadResult loaded = loadDatabases();
   if (!loaded.unreadable.empty() && allRegular)

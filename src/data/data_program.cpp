@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/change_files.h"
 #include "data/check.h"
 #include "data/data_files.h"
 #include "data/import.h"
@@ -76,10 +77,13 @@ int say(std::FILE* err, const std::string& message) {
 }
 
 int runCommand(const DataCommand& command, std::FILE* in, std::FILE* out, std::FILE* err) {
-  // One program per directory: never beside a running filora, which holds
-  // the files' master copy of every index in memory.
+  // One writer per directory: an import never runs beside a running
+  // filora, which holds the files' master copy of every index in memory.
+  // Export and check read beside it, as its last change left the files.
   platform::DirLock lock;
-  const std::string refusal = platform::lockCurrentDirectory(lock);
+  platform::ChangeLock reading;
+  const std::string refusal =
+      lockForCommand(command.action != DataCommand::Action::kImport, lock, reading);
   if (!refusal.empty()) return say(err, refusal);
   resetWorkspace();
   IoFailureHandlerScope handler;
@@ -95,10 +99,10 @@ int runCommand(const DataCommand& command, std::FILE* in, std::FILE* out, std::F
       return report.problems.empty() ? platform::kExitSuccess : platform::kExitFailure;
     }
     // The files are read and changed only as filora left them whole.
-    for (const std::string& name : store::changeFileNames())
-      if (platform::fileExists(name))
-        return say(err, "a change to the files was cut short (" + name +
-                            "): start filora here once to finish or undo it");
+    const std::vector<std::string> leftovers = leftoverChangeFiles();
+    if (!leftovers.empty())
+      return say(err, "a change to the files was cut short (" + leftovers.front() +
+                          "): start filora here once to finish or undo it");
     const LoadResult loaded = loadDatabases();
     if (!loaded.unreadable.empty())
       return say(err, "cannot read " + (loaded.reason.empty() ? loaded.unreadable : loaded.reason));

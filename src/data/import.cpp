@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/change_files.h"
 #include "data/data_files.h"
 #include "data/text_codec.h"
 #include "model/workspace.h"
@@ -178,7 +179,7 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input,
   };
   if (db.fieldCount == 0) return say(slotName(slot) + " is not defined");
   // Start-up makes the data file of a defined slot; records are added to it.
-  if (!platform::fileExists(dataFileName(slot)))
+  if (!regularFileThere(dataFileName(slot)))
     return say(dataFileName(slot) + " is missing: start filora here once to make it");
 
   // A byte order mark, as spreadsheets write before UTF-8, is no text.

@@ -43,4 +43,26 @@ std::string lockCurrentDirectory(DirLock& lock);
 DirLockResult lockDirectory(DirLock& lock, const std::string& dir, std::string& why);
 void unlockDirectory(DirLock& lock);
 
+// The change lock lets readers work beside the one writer. A commit holds it
+// for writing from the first byte of its journal to the journal's removal; a
+// reader (an export, a check) holds it for reading while it reads, and so
+// sees the files as some change left them, never half way. It is an
+// open-file-description lock on the empty file "filora.lck", so it belongs
+// to the holder's descriptor, works between the threads and descriptors of
+// one process as between processes, and goes when the process ends.
+inline constexpr const char* kChangeLockName = "filora.lck";
+enum class ChangeLockMode { kRead, kWrite };
+struct ChangeLock {
+  int fd = -1;
+  ChangeLock() = default;
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  ~ChangeLock();
+};
+// Waits until the lock is ours. "" once it is, or why it cannot be taken. A
+// reader in a directory it cannot write, where no lock file was ever made,
+// holds nothing and gets "": no program can have changed anything there.
+std::string lockChanges(ChangeLock& lock, ChangeLockMode mode);
+void unlockChanges(ChangeLock& lock);
+
 }  // namespace platform

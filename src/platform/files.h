@@ -3,15 +3,12 @@
 // 5 access denied, 100 read error, 101 write error / disk full, 103 not open).
 // Only regular files, or symlinks to them, are opened: a FIFO, a device, a
 // socket or a directory under one of our names fails at once (access denied),
-// so no open blocks and no read runs on for ever.
+// so no open blocks and no read runs on for ever. The system is reached
+// through file_system.h, where tests put their own model in front of it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -52,6 +49,19 @@ int truncateFile(RecordFile& f, int64_t bytes);
 int eraseFile(const std::string& name);
 int renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& name);
+// Opens a file that must be a regular file of its own: not a symlink, and
+// with no second name (hard link) elsewhere. Anything else fails with
+// kIoAccessDenied and touches nothing. For reading and syncing.
+int openChecked(RecordFile& f);
+// True when `name` now names the very file that `f` has open.
+bool namesOpenFile(RecordFile& f, const std::string& name);
+
+// Is anything under the name? Present (a file of any kind, a symlink),
+// absent, or unknown because the look-up itself failed (`reason` says why).
+// `regular`, when given, tells whether it is a regular file (a symlink is
+// not).
+enum class Presence { kPresent, kAbsent, kUnknown };
+Presence probeName(const std::string& name, std::string& reason, bool* regular = nullptr);
 // True when anything at all is there under the name: a regular file, a
 // directory, a FIFO, a device, a socket, a symlink (one that leads nowhere
 // too). Nothing is opened.
@@ -63,7 +73,8 @@ int syncDirectory();
 // Text files, line by line.
 struct TextFile {
   std::string name;
-  std::FILE* fp = nullptr;
+  int fd = -1;
+  int64_t position = 0;  // of the next byte read or written
 };
 
 int openTextForReading(TextFile& f, const std::string& name);
@@ -80,59 +91,5 @@ int closeText(TextFile& f);
 
 // Free bytes of the current directory's file system, at most 2^31 - 1.
 int64_t freeDiskSpace();
-
-// Test control: a forced free-space figure, and injected failures.
-enum class FileOp { Open, Create, Seek, Read, Write, Close, Erase, Rename, Sync, Truncate };
-struct FileFault {
-  FileOp op;
-  std::string name;  // empty: any file
-  int code = kIoWriteError;
-  int skip = 0;    // matching operations let through before the failure
-  int times = -1;  // failures to inject; -1: every later matching operation
-};
-void setFreeSpaceOverride(std::optional<int64_t> bytes);
-// Called before every operation of this seam; an empty function removes it.
-void setFileOperationHook(std::function<void(FileOp, const std::string&)> hook);
-void addFileFault(const FileFault& fault);
-// Also ends the tracing, the crash point, the failing operation and the
-// durability model below.
-void clearFileFaults();
-
-// Test control: every operation of this seam is counted and can be traced.
-// Operations that change what a power cut could leave on disk (create,
-// write, truncate, sync, erase, rename) are also counted by themselves.
-struct FileOpRecord {
-  FileOp op;
-  std::string name;
-};
-void startFileOpTrace();
-const std::vector<FileOpRecord>& fileOpTrace();
-int64_t changingFileOps();
-
-// A simulated end of the process: thrown right after the n-th changing
-// operation (counted from startFileOpTrace), so that it is the last one that
-// reaches the disk. From then on every operation fails without touching
-// anything, as nothing runs in a dead process.
-struct SimulatedCrash {};
-void crashAfterChangingOp(int64_t n);
-// Operation n (counted over all operations from startFileOpTrace) fails
-// with the result code the error number err gives, without being performed.
-void failOperation(int64_t n, int err);
-
-// For benchmarks: syncs succeed without reaching the disk, to show what
-// they cost.
-void skipSyncs(bool skip);
-
-// A model of what survives a power cut: a file's contents as of its last
-// sync, the directory's entries as of the last directory sync. It starts
-// with everything in the current directory durable. Files created but
-// never synced come back empty.
-void startDurabilityModel();
-// Directory contents (file name to bytes) that a power cut now could leave:
-// the first drops every unsynced change; the others keep the unsynced
-// directory entries and/or the unsynced contents of some files, in every
-// combination up to maxStates states.
-using DirectoryState = std::vector<std::pair<std::string, std::string>>;
-std::vector<DirectoryState> powerCutStates(size_t maxStates);
 
 }  // namespace platform

@@ -121,8 +121,10 @@ void startUp() {
   // before any file is read.
   const store::RecoveryResult recovered = store::recoverInterruptedChanges();
   if (!recovered.ok) {
-    showMessage(recovered.message);
-    platform::endProgram(platform::kExitFailure);
+    // The box is small; the line on stderr once the screen is given back
+    // says why and what the user can do.
+    showMessage(recovered.message());
+    throw platform::ProgramExit{platform::kExitFailure, recovered.advice()};
   }
 
   for (int s = 0; s < kSlots; ++s) loadDefinition(s);

@@ -1,121 +1,20 @@
 #include "store/commit.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <utility>
 
+#include "platform/dir_lock.h"
 #include "platform/files.h"
+#include "platform/program_exit.h"
 
 namespace filora::store {
 namespace {
 
 using platform::kIoNotFound;
 using platform::kIoOk;
+using platform::Presence;
 using platform::RecordFile;
-
-constexpr std::string_view kMagic = "FJRNL001";
-constexpr char kCommitMark = 'C';
-// A journal holds at most a definition, an index, a few names and the new
-// records with their comment pages: up to 1000 of them when records are
-// imported in one change. Anything much larger is not one of ours.
-constexpr int64_t kMaxJournalBytes = 16 << 20;
-
-uint32_t checksum(std::string_view bytes) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
-}
-
-void putNumber(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
-// Reads little-endian numbers and texts from a journal, never past its end.
-struct Reader {
-  std::string_view bytes;
-  size_t at = 0;
-  bool take(size_t n, std::string_view& out) {
-    if (bytes.size() - at < n) return false;
-    out = bytes.substr(at, n);
-    at += n;
-    return true;
-  }
-  bool number(int n, uint64_t& value) {
-    std::string_view raw;
-    if (!take(static_cast<size_t>(n), raw)) return false;
-    value = 0;
-    for (int i = n - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(raw[i]);
-    return true;
-  }
-};
-
-std::string encodeJournal(const std::vector<ChangeSet::Edit>& edits) {
-  std::string out(kMagic);
-  for (const ChangeSet::Edit& e : edits) {
-    out.push_back(static_cast<char>(e.kind));
-    putNumber(out, e.target.size(), 1);
-    out += e.target;
-    putNumber(out, static_cast<uint64_t>(e.offset), 8);
-    putNumber(out, e.bytes.size(), 4);
-    out += e.bytes;
-  }
-  const uint32_t sum = checksum(out);
-  out.push_back(kCommitMark);
-  putNumber(out, edits.size(), 4);
-  putNumber(out, sum, 4);
-  return out;
-}
-
-// The edits of a journal that carries its commit mark; false for a journal
-// that was cut short or is not whole.
-bool decodeJournal(std::string_view bytes, std::vector<ChangeSet::Edit>& edits) {
-  Reader r{bytes};
-  std::string_view magic;
-  if (!r.take(kMagic.size(), magic) || magic != kMagic) return false;
-  edits.clear();
-  for (;;) {
-    std::string_view kind;
-    if (!r.take(1, kind)) return false;
-    if (kind[0] == kCommitMark) {
-      const size_t body = r.at - 1;
-      uint64_t count = 0, sum = 0;
-      if (!r.number(4, count) || !r.number(4, sum) || r.at != bytes.size()) return false;
-      return count == edits.size() && sum == checksum(bytes.substr(0, body));
-    }
-    const auto k = static_cast<ChangeSet::Kind>(kind[0]);
-    if (k != ChangeSet::Kind::Write && k != ChangeSet::Kind::Truncate &&
-        k != ChangeSet::Kind::Rename)
-      return false;
-    uint64_t nameLength = 0, offset = 0, byteCount = 0;
-    std::string_view target, data;
-    if (!r.number(1, nameLength) || !r.take(nameLength, target) || !r.number(8, offset) ||
-        !r.number(4, byteCount) || !r.take(byteCount, data))
-      return false;
-    edits.push_back({k, std::string(target), static_cast<int64_t>(offset), std::string(data)});
-  }
-}
-
-// The files a journal may name: its own database's, or the colour file.
-std::vector<std::string> filesOf(const std::string& journal) {
-  for (FileSlot s = 0; s < 4; ++s)
-    if (journal == journalFileName(s)) {
-      const std::array<std::string, 4> names = slotFileNames(s);
-      return {names.begin(), names.end()};
-    }
-  if (journal == kColorJournalName) return {kColorFileName};
-  return {};
-}
-
-bool namesAreOwn(const std::string& journal, const std::vector<ChangeSet::Edit>& edits) {
-  const std::vector<std::string> own = filesOf(journal);
-  for (const ChangeSet::Edit& e : edits) {
-    if (std::find(own.begin(), own.end(), e.target) == own.end()) return false;
-    if (e.kind == ChangeSet::Kind::Rename && e.bytes != temporaryNameFor(e.target)) return false;
-    if (e.offset < 0) return false;
-  }
-  return true;
-}
 
 struct Failure {
   int code = kIoOk;
@@ -130,58 +29,93 @@ bool ok(Failure& f, int code, const std::string& file, bool writing = false) {
   return false;
 }
 
-// Opens a file for writing, creating it when it is missing.
-int openForChange(RecordFile& file, const std::string& name) {
-  platform::bindFile(file, name, 1);
-  int code = platform::openExisting(file);
-  if (code == kIoNotFound) code = platform::createFile(file);
-  return code;
+// A failure of our own making (a rule broken, a name that cannot be told),
+// with its reason noted as the system's reasons are.
+bool refuse(Failure& f, const std::string& file, const std::string& reason) {
+  platform::noteFailure(file, reason);
+  return ok(f, platform::kIoAccessDenied, file);
 }
 
-int syncNamed(const std::string& name) {
-  RecordFile file;
-  platform::bindFile(file, name, 1);
-  int code = platform::openExisting(file);
-  if (code == kIoOk) code = platform::syncFile(file);
-  const int closed = platform::closeFile(file);
-  return code != kIoOk ? code : closed;
+// Is something under the name? Unknown is a failure.
+bool present(Failure& f, const std::string& name, bool& there) {
+  std::string reason;
+  const Presence p = platform::probeName(name, reason);
+  there = p == Presence::kPresent;
+  return p != Presence::kUnknown || ok(f, platform::kIoReadError, name);
 }
 
-// Applies the edits, then syncs the changed files and, after renames, the
-// directory. Applying them again changes nothing more: a rename whose
-// temporary file is gone was done already.
-Failure applyEdits(const std::vector<ChangeSet::Edit>& edits) {
+// Is a regular file (not a symlink) under the name? A name whose presence
+// cannot be told is a failure.
+bool regularFile(Failure& f, const std::string& name) {
+  std::string reason;
+  bool regular = false;
+  const Presence p = platform::probeName(name, reason, &regular);
+  if (p == Presence::kUnknown) ok(f, platform::kIoReadError, name);
+  return p == Presence::kPresent && regular;
+}
+
+// The files a change works on, opened and checked before any of them is
+// changed: the replacement files as regular files of their own, the files
+// written in place as regular files (created only when they are missing).
+struct Prepared {
+  std::map<std::string, RecordFile> temporaries;  // by temporary name; absent: renamed already
+  std::map<std::string, RecordFile> targets;      // files written in place that exist
+  ~Prepared() {
+    for (auto* files : {&temporaries, &targets})
+      for (auto& [name, file] : *files)
+        if (file.fd >= 0) platform::closeFile(file);
+  }
+};
+
+bool prepare(const std::vector<Edit>& edits, Prepared& p, Failure& f) {
+  for (const Edit& e : edits) {
+    const std::string& name = e.kind == EditKind::Rename ? e.bytes : e.target;
+    auto& files = e.kind == EditKind::Rename ? p.temporaries : p.targets;
+    if (files.count(name)) continue;
+    bool there = false;
+    if (!present(f, name, there)) return false;
+    if (!there) continue;
+    RecordFile& file = files[name];
+    platform::bindFile(file, name, 1);
+    const int code =
+        e.kind == EditKind::Rename ? platform::openChecked(file) : platform::openExisting(file);
+    if (!ok(f, code, name)) return false;
+  }
+  return true;
+}
+
+// Applies prepared edits, then syncs the changed files and, after renames
+// or files made, the directory. Applying them again changes nothing more: a
+// rename whose temporary file is gone was done already, and no file is both
+// written in place and replaced.
+Failure applyEdits(const std::vector<Edit>& edits, Prepared& p) {
   Failure f;
-  std::map<std::string, RecordFile> open;
+  bool directoryChanged = false;
   auto fileFor = [&](const std::string& name) -> RecordFile* {
-    auto it = open.find(name);
-    if (it != open.end()) return &it->second;
-    RecordFile& file = open[name];
-    return ok(f, openForChange(file, name), name) ? &file : nullptr;
+    RecordFile& file = p.targets[name];
+    if (file.fd >= 0) return &file;
+    platform::bindFile(file, name, 1);
+    if (!ok(f, platform::createFile(file), name)) return nullptr;
+    directoryChanged = true;
+    return &file;
   };
-  auto closeAll = [&] {
-    for (auto& [name, file] : open)
-      if (file.fd >= 0) ok(f, platform::closeFile(file), name);
-    open.clear();
-  };
-  bool renamed = false;
-  for (const ChangeSet::Edit& e : edits) {
-    if (e.kind == ChangeSet::Kind::Rename) {
-      if (open.count(e.target)) {  // written first, then replaced: keep the order
-        RecordFile& file = open[e.target];
-        if (!ok(f, platform::syncFile(file), e.target) ||
-            !ok(f, platform::closeFile(file), e.target))
-          break;
-        open.erase(e.target);
-      }
-      if (!platform::fileExists(e.bytes)) continue;
+  for (const Edit& e : edits) {
+    if (e.kind == EditKind::Rename) {
+      auto it = p.temporaries.find(e.bytes);
+      if (it == p.temporaries.end() || it->second.fd < 0) continue;
+      RecordFile& temporary = it->second;
+      // The rename goes by name: it must move the very file that was checked.
       if (!ok(f, platform::renameFile(e.bytes, e.target), e.target)) break;
-      renamed = true;
+      directoryChanged = true;
+      if (!platform::namesOpenFile(temporary, e.target) &&
+          refuse(f, e.target, "changed while it was being installed"))
+        break;
+      if (!ok(f, platform::closeFile(temporary), e.bytes)) break;
       continue;
     }
     RecordFile* file = fileFor(e.target);
     if (!file) break;
-    if (e.kind == ChangeSet::Kind::Truncate) {
+    if (e.kind == EditKind::Truncate) {
       if (!ok(f, platform::truncateFile(*file, e.offset), e.target, true)) break;
     } else if (!ok(f, platform::seekRecord(*file, e.offset), e.target) ||
                !ok(f,
@@ -191,24 +125,20 @@ Failure applyEdits(const std::vector<ChangeSet::Edit>& edits) {
     }
   }
   if (f.code == kIoOk)
-    for (auto& [name, file] : open)
-      if (!ok(f, platform::syncFile(file), name)) break;
-  closeAll();
-  if (f.code == kIoOk && renamed) ok(f, platform::syncDirectory(), ".");
+    for (auto& [name, file] : p.targets)
+      if (file.fd >= 0 && !ok(f, platform::syncFile(file), name)) break;
+  for (auto& [name, file] : p.targets)
+    if (file.fd >= 0) ok(f, platform::closeFile(file), name);
+  if (f.code == kIoOk && directoryChanged) ok(f, platform::syncDirectory(), ".");
   return f;
 }
 
-// Erases the journal after its edits are applied and durable. After renames
-// the erasure is made durable too, so that an old journal never comes back
-// to rename a later temporary file; one without renames may come back, as
-// applying it again to the same files changes nothing.
-Failure finishJournal(const std::string& journal, const std::vector<ChangeSet::Edit>& edits) {
+// Erases the journal after its edits are applied and durable, and makes the
+// erasure durable too: an old journal must never come back after the
+// command has ended.
+Failure finishJournal(const std::string& journal) {
   Failure f;
-  if (!ok(f, platform::eraseFile(journal), journal)) return f;
-  const bool renames = std::any_of(edits.begin(), edits.end(), [](const ChangeSet::Edit& e) {
-    return e.kind == ChangeSet::Kind::Rename;
-  });
-  if (renames) ok(f, platform::syncDirectory(), ".");
+  if (ok(f, platform::eraseFile(journal), journal)) ok(f, platform::syncDirectory(), ".");
   return f;
 }
 
@@ -217,11 +147,23 @@ CommitResult resultOf(const Failure& f) {
 }
 
 void eraseIfPresent(const std::string& name) {
-  if (platform::fileExists(name)) platform::eraseFile(name);
+  std::string reason;
+  if (platform::probeName(name, reason) == Presence::kPresent) platform::eraseFile(name);
 }
 
-// Writes a file of its own under the temporary name and renames it over the
-// target: the whole change is the rename.
+// Syncs a replacement file, checked to be a regular file of its own.
+int syncChecked(const std::string& name) {
+  RecordFile file;
+  platform::bindFile(file, name, 1);
+  int code = platform::openChecked(file);
+  if (code == kIoOk) code = platform::syncFile(file);
+  const int closed = platform::closeFile(file);
+  return code != kIoOk ? code : closed;
+}
+
+// Writes a file of its own under the temporary name (or takes the one the
+// caller wrote, checked to be a regular file of its own) and renames it over
+// the target: the whole change is the rename.
 CommitResult replaceAtomically(const std::string& target, const std::string& temporary,
                                const std::string* bytes) {
   Failure f;
@@ -233,11 +175,16 @@ CommitResult replaceAtomically(const std::string& target, const std::string& tem
            temporary, true) &&
         ok(f, platform::syncFile(file), temporary))
       ok(f, platform::closeFile(file), temporary);
-  } else {
-    ok(f, syncNamed(temporary), temporary);
+  } else if (ok(f, platform::openChecked(file), temporary)) {
+    ok(f, platform::syncFile(file), temporary);
   }
-  if (f.code == kIoOk && ok(f, platform::renameFile(temporary, target), target))
-    ok(f, platform::syncDirectory(), ".");
+  if (f.code == kIoOk && ok(f, platform::renameFile(temporary, target), target)) {
+    // The rename goes by name: it must have moved the very file checked.
+    if (file.fd >= 0 && !platform::namesOpenFile(file, target))
+      refuse(f, target, "changed while it was being installed");
+    else
+      ok(f, platform::syncDirectory(), ".");
+  }
   if (file.fd >= 0) platform::closeFile(file);
   return resultOf(f);
 }
@@ -245,12 +192,12 @@ CommitResult replaceAtomically(const std::string& target, const std::string& tem
 // The single replacement a change set consists of, if that is all it does.
 bool singleReplacement(const ChangeSet& c, const std::string*& bytes) {
   const auto& e = c.edits;
-  if (e.size() == 1 && e[0].kind == ChangeSet::Kind::Rename) {
+  if (e.size() == 1 && e[0].kind == EditKind::Rename) {
     bytes = nullptr;
     return true;
   }
-  if (e.size() == 2 && e[0].kind == ChangeSet::Kind::Write && e[0].offset == 0 &&
-      e[1].kind == ChangeSet::Kind::Truncate && e[1].target == e[0].target &&
+  if (e.size() == 2 && e[0].kind == EditKind::Write && e[0].offset == 0 &&
+      e[1].kind == EditKind::Truncate && e[1].target == e[0].target &&
       e[1].offset == static_cast<int64_t>(e[0].bytes.size())) {
     bytes = &e[0].bytes;
     return true;
@@ -258,50 +205,54 @@ bool singleReplacement(const ChangeSet& c, const std::string*& bytes) {
   return false;
 }
 
-// Reads a whole journal of bounded size.
-int readJournal(const std::string& name, std::string& bytes) {
+// Reads a whole journal, a regular file of its own of bounded size.
+bool readJournal(const std::string& name, std::string& bytes, Failure& f) {
   RecordFile file;
   platform::bindFile(file, name, 1);
-  int code = platform::openForReading(file);
-  if (code != kIoOk) return code;
+  if (!ok(f, platform::openChecked(file), name)) return false;
   int64_t size = 0;
-  code = platform::fileSizeRecords(file, size);
-  if (code == kIoOk && size > kMaxJournalBytes) code = platform::kIoReadError;
-  if (code == kIoOk) {
+  bool read = ok(f, platform::fileSizeRecords(file, size), name);
+  if (read && size > kMaxJournalBytes) read = refuse(f, name, "larger than 16 MiB");
+  if (read) {
     bytes.assign(static_cast<size_t>(size), '\0');
-    code = platform::readRecords(file, bytes.data(), static_cast<int>(size));
+    read = ok(f, platform::readRecords(file, bytes.data(), static_cast<int>(size)), name);
   }
-  const int closed = platform::closeFile(file);
-  return code != kIoOk ? code : closed;
+  return ok(f, platform::closeFile(file), name) && read;
 }
 
-std::vector<std::string> journalNames() {
-  std::vector<std::string> names;
-  for (FileSlot s = 0; s < 4; ++s) names.push_back(journalFileName(s));
-  names.push_back(kColorJournalName);
-  return names;
+RecoveryResult stopped(const std::string& journal, const Failure& f) {
+  std::string note = platform::failureNote();
+  if (note.empty()) note = f.file + ": cannot be used";
+  return {false, journal, note};
 }
 
-// The temporary names of every file a change can replace.
-std::vector<std::string> temporaryNames() {
-  std::vector<std::string> names;
-  for (FileSlot s = 0; s < 4; ++s)
-    for (const std::string& target : slotFileNames(s)) names.push_back(temporaryNameFor(target));
-  names.push_back(temporaryNameFor(kColorFileName));
-  return names;
+// Finishes or undoes one journal that is there; nothing is changed unless
+// every check passed.
+RecoveryResult recoverJournal(const std::string& journal) {
+  platform::clearFailureNote();
+  Failure f;
+  std::string bytes;
+  if (!readJournal(journal, bytes, f)) return stopped(journal, f);
+  std::vector<Edit> edits;
+  if (!decodeJournal(bytes, edits)) {
+    // Never committed: the files were not touched.
+    if (!ok(f, platform::eraseFile(journal), journal)) return stopped(journal, f);
+    return {};
+  }
+  const std::string rule = brokenRule(journal, edits);
+  if (!rule.empty()) {
+    refuse(f, journal, rule);
+    return stopped(journal, f);
+  }
+  Prepared p;
+  if (!prepare(edits, p, f)) return stopped(journal, f);
+  f = applyEdits(edits, p);
+  if (f.code == kIoOk) f = finishJournal(journal);
+  if (f.code != kIoOk) return stopped(journal, f);
+  return {};
 }
 
 }  // namespace
-
-std::string journalFileName(FileSlot slot) {
-  return "file" + std::to_string(slot + 1) + ".jnl";
-}
-
-std::string temporaryNameFor(const std::string& target) {
-  for (FileSlot s = 0; s < 4; ++s)
-    if (target == dataFileName(s)) return "file" + std::to_string(s + 1) + ".out";
-  return target + ".new";
-}
 
 ChangeSet::ChangeSet(std::string journalName) : journal(std::move(journalName)) {}
 
@@ -351,9 +302,16 @@ bool ChangeSet::stagedBytes(const std::string& target, int64_t offset, int64_t n
 
 CommitResult commitChanges(ChangeSet& changes) {
   if (changes.committed || changes.empty()) return {};
+  // A change that breaks a rule would be refused by every later start:
+  // refuse it now, before anything is written.
+  const std::string rule = brokenRule(changes.journal, changes.edits);
+  if (!rule.empty()) {
+    platform::noteFailure(changes.journal, rule);
+    return {platform::kIoAccessDenied, changes.journal, false};
+  }
   const std::string* bytes = nullptr;
   if (singleReplacement(changes, bytes)) {
-    const ChangeSet::Edit& e = changes.edits[0];
+    const Edit& e = changes.edits[0];
     const std::string temporary = bytes ? temporaryNameFor(e.target) : e.bytes;
     CommitResult r = replaceAtomically(e.target, temporary, bytes);
     // Renamed or not, the change has taken place or never will.
@@ -362,10 +320,18 @@ CommitResult commitChanges(ChangeSet& changes) {
     return r;
   }
 
+  // Readers wait while the journal is there; a commit waits for readers.
+  platform::ChangeLock lock;
+  const std::string why = platform::lockChanges(lock, platform::ChangeLockMode::kWrite);
+  if (!why.empty()) {
+    platform::noteFailure(platform::kChangeLockName, why);
+    return {platform::kIoAccessDenied, platform::kChangeLockName, false};
+  }
+
   // Up to the commit point a failure leaves the files as they were.
   Failure f;
-  for (const ChangeSet::Edit& e : changes.edits)
-    if (e.kind == ChangeSet::Kind::Rename && !ok(f, syncNamed(e.bytes), e.bytes)) break;
+  for (const Edit& e : changes.edits)
+    if (e.kind == EditKind::Rename && !ok(f, syncChecked(e.bytes), e.bytes)) break;
   if (f.code == kIoOk) {
     const std::string journal = encodeJournal(changes.edits);
     RecordFile file;
@@ -385,33 +351,70 @@ CommitResult commitChanges(ChangeSet& changes) {
 
   // Committed: from here on a failure is finished by the next start-up.
   changes.committed = true;
-  f = applyEdits(changes.edits);
-  if (f.code == kIoOk) f = finishJournal(changes.journal, changes.edits);
+  Prepared p;
+  if (prepare(changes.edits, p, f)) f = applyEdits(changes.edits, p);
+  if (f.code == kIoOk) f = finishJournal(changes.journal);
   return resultOf(f);
 }
 
 RecoveryResult recoverInterruptedChanges() {
+  platform::ChangeLock lock;
   for (const std::string& journal : journalNames()) {
-    if (!platform::fileExists(journal)) continue;
-    std::string bytes;
-    std::vector<ChangeSet::Edit> edits;
-    if (readJournal(journal, bytes) != kIoOk)
-      return {false, "Cannot read " + journal + ": files left as they are"};
-    if (!decodeJournal(bytes, edits)) {
-      // Never committed: the files were not touched.
-      if (platform::eraseFile(journal) != kIoOk)
-        return {false, "Cannot remove " + journal + ": files left as they are"};
+    // Only a regular file can be a journal of ours; anything else under
+    // the name (a symlink, a FIFO, a directory) is passed over untouched.
+    Failure f;
+    if (!regularFile(f, journal)) {
+      if (f.code != kIoOk) return stopped(journal, f);
       continue;
     }
-    if (!namesAreOwn(journal, edits))
-      return {false, journal + " names other files: files left as they are"};
-    if (applyEdits(edits).code != kIoOk || finishJournal(journal, edits).code != kIoOk)
-      return {false, "Cannot finish the change in " + journal};
+    // Readers wait until the journal is finished or undone.
+    if (lock.fd < 0) platform::lockChanges(lock, platform::ChangeLockMode::kWrite);
+    RecoveryResult r = recoverJournal(journal);
+    if (!r.ok) return r;
   }
   // Whatever temporary file is still there belongs to a change that never
-  // reached its commit point.
-  for (const std::string& name : temporaryNames()) eraseIfPresent(name);
+  // reached its commit point. A name whose presence cannot be told stops the
+  // start, as a later change must not write through what may be there.
+  for (const std::string& name : temporaryNames()) {
+    Failure f;
+    if (regularFile(f, name) && !ok(f, platform::eraseFile(name), name)) return stopped(name, f);
+    if (f.code != kIoOk) return stopped(name, f);
+  }
   return {};
+}
+
+RecoveryResult checkInterruptedChange(const std::string& journal) {
+  platform::clearFailureNote();
+  Failure f;
+  std::string bytes;
+  if (!readJournal(journal, bytes, f)) return stopped(journal, f);
+  std::vector<Edit> edits;
+  if (!decodeJournal(bytes, edits)) return {};
+  const std::string rule = brokenRule(journal, edits);
+  if (!rule.empty()) {
+    refuse(f, journal, rule);
+    return stopped(journal, f);
+  }
+  for (const Edit& e : edits) {
+    if (e.kind != EditKind::Rename) continue;
+    bool there = false;
+    if (!present(f, e.bytes, there)) return stopped(journal, f);
+    RecordFile temporary;
+    platform::bindFile(temporary, e.bytes, 1);
+    if (there && !ok(f, platform::openChecked(temporary), e.bytes)) return stopped(journal, f);
+    if (temporary.fd >= 0) platform::closeFile(temporary);
+  }
+  return {};
+}
+
+std::string RecoveryResult::message() const {
+  return "Cannot finish " + journal;
+}
+
+std::string RecoveryResult::advice() const {
+  return reason + "; " + journal + " is left as it is. To finish the change, free space or " +
+         "fix permissions and start again; to keep the files as they are now, move " + journal +
+         " aside";
 }
 
 std::vector<std::string> changeFileNames() {

@@ -19,6 +19,15 @@
 // applies a journal that carries its commit mark (replaying is harmless when
 // part of it was applied already) and erases one that does not, together
 // with any temporary file left behind; the files then hold the old state.
+// It trusts nothing it finds: a journal that breaks a rule of journal.h, a
+// temporary that is no regular file of its own (a symlink, a hard link, a
+// FIFO), or a name whose presence cannot be told stops it before anything is
+// changed, with the journal left in place.
+//
+// A reader beside a running program (filora-data export and check) holds
+// the change lock for reading while it reads; a commit holds it for writing
+// from the journal's first byte to its removal, so a reader never sees half
+// a change.
 //
 // A change set with a single whole-file replacement and nothing else needs
 // no journal: the new file is written aside, synced and renamed over the old
@@ -38,15 +47,9 @@
 #include <vector>
 
 #include "model/slot_files.h"
+#include "store/journal.h"
 
 namespace filora::store {
-
-// "file1.jnl".."file4.jnl": the journal of a slot's files.
-std::string journalFileName(FileSlot slot);
-// The journal of the colour settings file.
-inline constexpr const char* kColorJournalName = "file10.jnl";
-// The temporary name a whole-file replacement of `target` is written under.
-std::string temporaryNameFor(const std::string& target);
 
 struct ChangeSet {
   explicit ChangeSet(std::string journalName);
@@ -72,14 +75,8 @@ struct ChangeSet {
   // `target`; `out` then holds them.
   bool stagedBytes(const std::string& target, int64_t offset, int64_t n, std::string& out) const;
 
-  // One change; applied in order.
-  enum class Kind : uint8_t { Write = 'W', Truncate = 'T', Rename = 'R' };
-  struct Edit {
-    Kind kind;
-    std::string target;
-    int64_t offset = 0;  // Write: where; Truncate: the new length
-    std::string bytes;   // Write: the bytes; Rename: the temporary name
-  };
+  using Kind = EditKind;
+  using Edit = store::Edit;
   std::string journal;
   std::vector<Edit> edits;
   bool committed = false;
@@ -92,23 +89,35 @@ struct CommitResult {
   bool ok() const { return code == 0; }
 };
 
-// Makes the change set durable and applies it. On failure before the commit
-// point nothing has changed (temporaries and journal are erased); on failure
-// after it the journal stays and the next start-up finishes the change.
+// Makes the change set durable and applies it. A change set that breaks a
+// rule of journal.h is refused before anything is written. On failure before
+// the commit point nothing has changed (temporaries and journal are erased);
+// on failure after it the journal stays and the next start-up finishes the
+// change.
 CommitResult commitChanges(ChangeSet& changes);
 
 // Every journal and temporary file name a change can leave behind; those
-// that are there as regular files are what recoverInterruptedChanges
-// finishes or undoes.
+// that are there are what recoverInterruptedChanges finishes or undoes.
 std::vector<std::string> changeFileNames();
 
 struct RecoveryResult {
   bool ok = true;
-  std::string message;  // what could not be recovered
+  std::string journal;  // the journal that could not be finished or undone
+  std::string reason;   // why: the file and the system's reason, or the rule it breaks
+  // A line for a small message box: "Cannot finish file1.jnl".
+  std::string message() const;
+  // What the user can do, for stderr once the screen is given back.
+  std::string advice() const;
 };
 // Finishes committed changes and undoes the others, for the four slots and
 // the colour settings, in the current directory. Silent unless something
-// cannot be recovered; then nothing is changed and the message says why.
+// cannot be recovered; then nothing more is changed, the journal stays, and
+// the result says which and why.
 RecoveryResult recoverInterruptedChanges();
+
+// What recovery would say of a journal that is there, without changing
+// anything: ok when it would be finished (or undone, if it was never
+// committed), otherwise why it cannot be. For a report beside the files.
+RecoveryResult checkInterruptedChange(const std::string& journal);
 
 }  // namespace filora::store

@@ -22,6 +22,7 @@
 #include "store/commit.h"
 #include "store/key_order.h"
 #include "support/database_state.h"
+#include "support/file_model.h"
 #include "support/scenario.h"
 #include "support/sweep.h"
 
@@ -153,7 +154,7 @@ void prepare(Scenario& s, const Command& c) {
 struct Reference {
   DatabaseState before, after;
   int64_t changingOps = 0;
-  std::vector<platform::FileOpRecord> trace;
+  std::vector<filora::test::FileOpRecord> trace;
 };
 
 // The command run to its end, with every file operation counted.
@@ -164,12 +165,12 @@ Reference reference(const Command& c) {
   std::string problem;
   auto before = readDatabaseState(problem);
   EXPECT_TRUE(before) << problem;
-  platform::startFileOpTrace();
+  filora::test::startFileOpTrace();
   press(s, c.perform);
   s.run();
-  ref.changingOps = platform::changingFileOps();
-  ref.trace = platform::fileOpTrace();
-  platform::clearFileFaults();
+  ref.changingOps = filora::test::changingFileOps();
+  ref.trace = filora::test::fileOpTrace();
+  filora::test::clearFileFaults();
   auto after = readDatabaseState(problem);
   EXPECT_TRUE(after) << problem;
   EXPECT_FALSE(s.ended()) << s.screen();
@@ -196,23 +197,34 @@ TEST_P(CommitSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
   ASSERT_GT(ref.changingOps, 0);
   int crashPoints = 0, powerCutStates = 0;
   for (int64_t point = 1; point <= ref.changingOps; ++point) {
-    std::vector<platform::DirectoryState> powerCuts;
+    std::vector<filora::test::DirectoryState> powerCuts;
     {
       Scenario s;
       prepare(s, c);
-      platform::startFileOpTrace();
-      platform::startDurabilityModel();
-      platform::crashAfterChangingOp(point);
+      filora::test::startFileOpTrace();
+      filora::test::startDurabilityModel();
+      filora::test::crashAfterChangingOp(point);
       press(s, c.perform);
       bool crashed = false;
       try {
         s.run();
-      } catch (const platform::SimulatedCrash&) {
+      } catch (const filora::test::SimulatedCrash&) {
         crashed = true;
       }
       ASSERT_TRUE(crashed) << "no crash at operation " << point;
-      powerCuts = platform::powerCutStates(16);
-      platform::clearFileFaults();
+      powerCuts = filora::test::powerCutStates(16);
+      filora::test::clearFileFaults();
+      // A look-up that fails (EIO) stops recovery with its reason; the next
+      // start, with the disk well again, finishes or undoes the change.
+      for (const char* name : {"file1.jnl", "file1.out"}) {
+        filora::test::addFileFault({platform::FileOp::Lookup, name, platform::kIoReadError});
+        const store::RecoveryResult stoppedShort = store::recoverInterruptedChanges();
+        filora::test::clearFileFaults();
+        ASSERT_FALSE(stoppedShort.ok) << c.name << ", operation " << point << ", " << name;
+        ASSERT_NE(stoppedShort.reason.find(std::string(name) + ": Input/output error"),
+                  std::string::npos)
+            << stoppedShort.reason;
+      }
       ASSERT_TRUE(recoversOldOrNew(ref)) << c.name << ", killed after operation " << point;
       ++crashPoints;
       for (size_t i = 0; i < powerCuts.size(); ++i) {
@@ -225,6 +237,33 @@ TEST_P(CommitSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
   }
   report(c, std::to_string(crashPoints) + " crash points, " + std::to_string(powerCutStates) +
                 " power-cut states");
+}
+
+// Durability: once the command has ended (the screen has moved on), a power
+// cut that drops whatever was not synced still leaves the new state, and no
+// journal comes back.
+TEST_P(CommitSweep, PowerCutAfterTheCommandKeepsTheNewState) {
+  const Command& c = GetParam();
+  const Reference ref = reference(c);
+  std::vector<filora::test::DirectoryState> powerCuts;
+  {
+    Scenario s;
+    prepare(s, c);
+    filora::test::startDurabilityModel();
+    press(s, c.perform);
+    s.run();
+    ASSERT_FALSE(s.ended()) << s.screen();
+    powerCuts = filora::test::powerCutStates(16);
+    filora::test::clearFileFaults();
+    ASSERT_FALSE(powerCuts.empty());
+    for (const auto& [name, bytes] : powerCuts[0])
+      ASSERT_FALSE(name.ends_with(".jnl")) << c.name << ": " << name << " comes back";
+    for (size_t i = 0; i < powerCuts.size(); ++i) {
+      replaceDirectory(powerCuts[i]);
+      ASSERT_TRUE(recoversTo(ref.after)) << c.name << ", power cut after it, state " << i;
+    }
+  }
+  report(c, std::to_string(powerCuts.size()) + " power-cut states after the command");
 }
 
 TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
@@ -240,13 +279,14 @@ TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
     for (int err : errors) {
       Scenario s;
       prepare(s, c);
-      platform::startFileOpTrace();
-      platform::failOperation(op, err);
+      filora::test::startFileOpTrace();
+      filora::test::failOperation(op, err);
       press(s, c.perform);
       s.run();
-      const std::string where = std::string(c.name) + ", operation " + std::to_string(op) + " (" +
-                                ref.trace[static_cast<size_t>(op - 1)].name + ") failing with " +
-                                std::strerror(err);
+      const auto& failing = ref.trace[static_cast<size_t>(op - 1)];
+      const std::string where = std::string(c.name) + ", operation " + std::to_string(op) +
+                                " (kind " + std::to_string(static_cast<int>(failing.op)) + ", " +
+                                failing.name + ") failing with " + std::strerror(err);
       const bool ioErrorExit = !s.ended() && s.screenContains("cannot_access_disk");
       const bool runtimeError = s.ended() && !s.report().empty();
       ASSERT_TRUE(ioErrorExit || runtimeError) << where << "\n" << s.screen();
@@ -254,7 +294,7 @@ TEST_P(CommitSweep, FailureOfEveryOperationTakesTheErrorPathAndLeavesOldOrNew) {
         s.press({Enter}).run();
         ASSERT_TRUE(s.ended() && s.exitCode() == platform::kExitFailure) << where;
       }
-      platform::clearFileFaults();
+      filora::test::clearFileFaults();
       ASSERT_TRUE(recoversOldOrNew(ref)) << where;
       ++failures;
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "store/journal.h"
 #include "support/data_run.h"
 #include "support/fixtures.h"
 
@@ -125,6 +126,14 @@ TEST(DataCheck, EveryDamageOfTheTableIsReportedAndNothingChanges) {
       {"journal left", [] { writeFileBytes("file2.jnl", "FJRNL001"); },
        "problem: file2.jnl: left by an interrupted change (filora finishes or undoes it when it "
        "starts here)"},
+      {"journal that cannot be finished",
+       [] {
+         writeFileBytes("file2.jnl",
+                        store::encodeJournal({{store::EditKind::Write, "file1.dat", 0, "zz"}}));
+       },
+       "problem: file2.jnl: cannot be finished: file2.jnl: names another file; file2.jnl is left "
+       "as it is. To finish the change, free space or fix permissions and start again; to keep "
+       "the files as they are now, move file2.jnl aside"},
       {"temporary file left", [] { writeFileBytes("file1.out", "xx"); },
        "problem: file1.out: left by an interrupted change (filora finishes or undoes it when it "
        "starts here)"},

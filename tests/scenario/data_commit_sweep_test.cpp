@@ -14,6 +14,7 @@
 #include "store/commit.h"
 #include "support/data_run.h"
 #include "support/database_state.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/sweep.h"
 
@@ -56,7 +57,7 @@ const ImportCase kCases[] = {
 struct Reference {
   DatabaseState before, after;
   int64_t changingOps = 0;
-  std::vector<platform::FileOpRecord> trace;
+  std::vector<filora::test::FileOpRecord> trace;
 };
 
 DatabaseState stateNow() {
@@ -71,11 +72,11 @@ Reference reference(const ImportCase& c) {
   fixture::Sandbox box;
   c.prepare();
   ref.before = stateNow();
-  platform::startFileOpTrace();
+  filora::test::startFileOpTrace();
   const DataRun r = runData({"import", "1"}, c.input);
-  ref.changingOps = platform::changingFileOps();
-  ref.trace = platform::fileOpTrace();
-  platform::clearFileFaults();
+  ref.changingOps = filora::test::changingFileOps();
+  ref.trace = filora::test::fileOpTrace();
+  filora::test::clearFileFaults();
   EXPECT_EQ(r.code, 0) << r.err;
   ref.after = stateNow();
   EXPECT_NE(ref.before, ref.after) << c.name << " changed nothing";
@@ -96,18 +97,18 @@ TEST_P(DataImportSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
   for (int64_t point = 1; point <= ref.changingOps; ++point) {
     fixture::Sandbox box;
     c.prepare();
-    platform::startFileOpTrace();
-    platform::startDurabilityModel();
-    platform::crashAfterChangingOp(point);
+    filora::test::startFileOpTrace();
+    filora::test::startDurabilityModel();
+    filora::test::crashAfterChangingOp(point);
     bool crashed = false;
     try {
       runData({"import", "1"}, c.input);
-    } catch (const platform::SimulatedCrash&) {
+    } catch (const filora::test::SimulatedCrash&) {
       crashed = true;
     }
     ASSERT_TRUE(crashed) << "no crash at operation " << point;
-    const std::vector<platform::DirectoryState> powerCuts = platform::powerCutStates(16);
-    platform::clearFileFaults();
+    const std::vector<filora::test::DirectoryState> powerCuts = filora::test::powerCutStates(16);
+    filora::test::clearFileFaults();
     ASSERT_TRUE(recoversOldOrNew(ref.before, ref.after)) << c.name << ", killed after " << point;
     for (size_t i = 0; i < powerCuts.size(); ++i) {
       replaceDirectory(powerCuts[i]);
@@ -118,6 +119,27 @@ TEST_P(DataImportSweep, CrashAndPowerCutAtEveryChangingOperationLeaveOldOrNew) {
   }
   report(c, std::to_string(ref.changingOps) + " crash points, " + std::to_string(powerCutStates) +
                 " power-cut states");
+}
+
+// Once the import has ended, a power cut keeps what it imported, and no
+// journal comes back.
+TEST_P(DataImportSweep, PowerCutAfterTheImportKeepsTheNewState) {
+  const ImportCase& c = GetParam();
+  const Reference ref = reference(c);
+  fixture::Sandbox box;
+  c.prepare();
+  filora::test::startDurabilityModel();
+  const DataRun r = runData({"import", "1"}, c.input);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<filora::test::DirectoryState> powerCuts = filora::test::powerCutStates(16);
+  filora::test::clearFileFaults();
+  ASSERT_FALSE(powerCuts.empty());
+  for (const auto& [name, bytes] : powerCuts[0])
+    ASSERT_FALSE(name.ends_with(".jnl")) << c.name << ": " << name << " comes back";
+  for (size_t i = 0; i < powerCuts.size(); ++i) {
+    replaceDirectory(powerCuts[i]);
+    ASSERT_TRUE(recoversTo(ref.after)) << c.name << ", power cut after it, state " << i;
+  }
 }
 
 TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {
@@ -131,10 +153,10 @@ TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {
     for (int err : errors) {
       fixture::Sandbox box;
       c.prepare();
-      platform::startFileOpTrace();
-      platform::failOperation(op, err);
+      filora::test::startFileOpTrace();
+      filora::test::failOperation(op, err);
       const DataRun r = runData({"import", "1"}, c.input);
-      platform::clearFileFaults();
+      filora::test::clearFileFaults();
       const std::string where = std::string(c.name) + ", operation " + std::to_string(op) + " (" +
                                 ref.trace[static_cast<size_t>(op - 1)].name + ") failing with " +
                                 std::strerror(err);
@@ -175,13 +197,13 @@ TEST(DataImportJournal, TheLargestImportIsFinishedByRecovery) {
   }
   // The journal is created, written, synced and the directory synced: the
   // fourth changing operation is the commit point.
-  platform::startFileOpTrace();
-  platform::crashAfterChangingOp(4);
-  EXPECT_THROW(runData({"import", "1"}, input), platform::SimulatedCrash);
-  platform::clearFileFaults();
+  filora::test::startFileOpTrace();
+  filora::test::crashAfterChangingOp(4);
+  EXPECT_THROW(runData({"import", "1"}, input), filora::test::SimulatedCrash);
+  filora::test::clearFileFaults();
   ASSERT_GT(readFileBytes("file1.jnl").size(), size_t{8} << 20);
   const store::RecoveryResult recovered = store::recoverInterruptedChanges();
-  ASSERT_TRUE(recovered.ok) << recovered.message;
+  ASSERT_TRUE(recovered.ok) << recovered.advice();
   const DatabaseState after = stateNow();
   ASSERT_EQ(after.slots[0].index.size(), 1000u);
   std::string problem;

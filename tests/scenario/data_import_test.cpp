@@ -247,15 +247,20 @@ TEST(DataImport, RefusesBesideARunningFiloraAndAnInterruptedChange) {
     std::string why;
     ASSERT_EQ(platform::lockDirectory(held, ".", why), platform::DirLockResult::kLocked) << why;
     const auto before = directoryFiles();
+    const DataRun r = runData({"import", "1"}, rows);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "filora-data: the files here are in use by another Filora\n");
+    // Readers are let in: they read the files as its last change left them.
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"import", "1"}, std::vector<std::string>{"export", "1"},
-          std::vector<std::string>{"check"}}) {
-      const DataRun r = runData(args, rows);
-      EXPECT_EQ(r.code, 1) << args[0];
-      EXPECT_EQ(r.out, "") << args[0];
-      EXPECT_EQ(r.err, "filora-data: the files here are in use by another Filora\n");
+         {std::vector<std::string>{"export", "1"}, std::vector<std::string>{"check"}}) {
+      const DataRun read = runData(args);
+      EXPECT_EQ(read.err, "") << args[0];
+      EXPECT_NE(read.out, "") << args[0];
     }
-    EXPECT_EQ(directoryFiles(), before);
+    auto after = directoryFiles();
+    after.erase(platform::kChangeLockName);  // the empty file readers lock
+    EXPECT_EQ(after, before);
   }
   for (const char* leftover : {"file1.jnl", "file3.out", "comment1.dat.new", "file10.jnl"}) {
     SCOPED_TRACE(leftover);

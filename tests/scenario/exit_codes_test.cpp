@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "shell/app.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -49,7 +50,7 @@ TEST_P(ProgramEnd, EndsWithItsExitCode) {
 }
 
 void fault(FileOp op, const char* file, int code = platform::kIoAccessDenied, int skip = 0) {
-  platform::addFileFault({op, file, code, skip});
+  filora::test::addFileFault({op, file, code, skip});
 }
 
 // A database whose index names record 7 of a data file of 3 records: the

@@ -23,9 +23,11 @@
 #include "define/restructure.h"
 #include "docprint/docprint.h"
 #include "platform/console.h"
+#include "platform/dir_lock.h"
 #include "platform/help_location.h"
 #include "platform/program_exit.h"
 #include "screen/help_viewer.h"
+#include "store/journal.h"
 #include "support/capturing_backend.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
@@ -293,6 +295,138 @@ TEST_F(HostileFile, LayoutChangeTemporaryFileEndsThroughTheIoErrorExit) {
     EXPECT_EQ(readFileBytes("file1.def"), definition);
     EXPECT_FALSE(fs::exists(kDanglingTarget));
     fs::remove_all("file1.out");
+  }
+}
+
+// ---- Committed journals that break a rule ----
+//
+// Each journal carries a valid checksum and its commit mark, so only the
+// checks of recovery stand between it and the files. A refused one must
+// leave every file as it was (the journal too), show "Cannot finish
+// file1.jnl" and say why on stderr; a sound one is finished.
+
+constexpr const char* kVictim = "elsewhere/victim";
+constexpr int64_t kTwoTo40 = int64_t{1} << 40;
+constexpr int64_t kLargestOffset = 0x7FFFFFFFFFFFFFFF;
+
+struct JournalCase {
+  const char* name;
+  std::function<void()> plant;  // the journal and whatever it names
+  const char* reason;           // on stderr; nullptr: the journal is sound
+};
+
+void plantJournal(const std::vector<store::Edit>& edits) {
+  writeFileBytes("file1.jnl", store::encodeJournal(edits));
+}
+
+// The data file of prepare() with its one record "Bnn".
+std::string renamedAnn(std::string data) {
+  data.at(1) = 'B';
+  return data;
+}
+
+// A replacement of the data file from file1.out and a new index.
+void plantReplacement() {
+  plantJournal({{store::EditKind::Write, "file1.idx", 0, std::string("\1\0", 2)},
+                {store::EditKind::Truncate, "file1.idx", 2, ""},
+                {store::EditKind::Rename, "file1.dat", 0, "file1.out"}});
+}
+
+const JournalCase kJournalCases[] = {
+    {"sound",
+     [] {
+       plantReplacement();
+       writeFileBytes("file1.out", renamedAnn(readFileBytes("file1.dat")));
+     },
+     nullptr},
+    {"symlinked temporary",
+     [] {
+       plantReplacement();
+       ASSERT_EQ(::symlink(kVictim, "file1.out"), 0);
+     },
+     "file1.out: a symbolic link"},
+    {"hard-linked temporary",
+     [] {
+       plantReplacement();
+       ASSERT_EQ(::link(kVictim, "file1.out"), 0);
+     },
+     "file1.out: has a second name"},
+    {"FIFO as the temporary",
+     [] {
+       plantReplacement();
+       ASSERT_EQ(::mkfifo("file1.out", 0644), 0);
+     },
+     "file1.out: not a regular file"},
+    {"offset beyond the format",
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.idx", 2000, "zz"}});
+     },
+     "writes beyond what the format of file1.idx allows"},
+    {"offset at 2^40",
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.dat", kTwoTo40, "PWNED"}});
+     },
+     "writes beyond what the format of file1.dat allows"},
+    {"offset at 2^63-1",
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.dat", kLargestOffset, "PWNED"}});
+     },
+     "writes beyond what the format of file1.dat allows"},
+    {"length at 2^63-1",
+     [] {
+       plantJournal({{store::EditKind::Truncate, "file1.dat", kLargestOffset, ""}});
+     },
+     "makes file1.dat larger than its format allows"},
+    {"write, then replace",
+     [] {
+       plantJournal({{store::EditKind::Write, "file1.dat", 0, "ZZW"},
+                     {store::EditKind::Rename, "file1.dat", 0, "file1.out"}});
+       writeFileBytes("file1.out", "NEWNEW");
+     },
+     "both writes and replaces file1.dat"},
+    {"over the cap",
+     [] {
+       // Five writes of a whole comment file each: every one within the
+       // format, together more than a journal may hold.
+       const std::string page(3400000, 'c');
+       std::vector<store::Edit> edits(5, {store::EditKind::Write, "comment1.dat", 0, page});
+       plantJournal(edits);
+     },
+     "file1.jnl: larger than 16 MiB"},
+};
+
+TEST(HostileJournal, EachIsRefusedTouchingNothingOrFinishedWhenSound) {
+  for (const JournalCase& c : kJournalCases) {
+    SCOPED_TRACE(c.name);
+    HangGuard guard(c.name);
+    Scenario s;
+    prepare(s);
+    fs::create_directory("elsewhere");
+    writeFileBytes(kVictim, "outside");
+    const std::string oldData = readFileBytes("file1.dat");
+    c.plant();
+    auto before = directoryState();
+    s.run();
+    auto after = directoryState();
+    after.erase(platform::kChangeLockName);  // the lock readers wait on, empty
+    EXPECT_EQ(readFileBytes(kVictim), "outside");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kVictim)));
+    if (!c.reason) {
+      reachesOpeningMenu(s, Kind::Fifo);
+      EXPECT_EQ(after.count("file1.jnl") + after.count("file1.out"), 0u);
+      EXPECT_EQ(readFileBytes("file1.idx"), std::string("\1\0", 2));
+      EXPECT_EQ(readFileBytes("file1.dat"), renamedAnn(oldData));
+      for (const char* other : {"file1.def", "comment1.dat", "file2.def", "file10.dat"})
+        EXPECT_EQ(after[other], before[other]) << other;
+      continue;
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(s.text(27, 11, 23), "Cannot finish file1.jnl") << s.screen();
+    s.press({keys::Enter}).run();
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.exitCode(), platform::kExitFailure);
+    EXPECT_NE(s.report().find(c.reason), std::string::npos) << s.report();
+    EXPECT_NE(s.report().find("move file1.jnl aside"), std::string::npos) << s.report();
   }
 }
 

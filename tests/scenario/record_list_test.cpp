@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -259,7 +260,7 @@ TEST(RecordList, EveryFillReopensTheDataFile) {
   Scenario s;
   numberedRecords(25);
   toList(s).run();
-  platform::addFileFault({platform::FileOp::Open, "file1.dat", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Open, "file1.dat", platform::kIoAccessDenied});
   s.press({keys::PgDn}).run();
   EXPECT_EQ(s.text(27, 11, 18), "cannot_access_disk") << s.screen();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -130,7 +131,7 @@ TEST(SortByField, SortingMessageBlinksWhileTheKeysAreRead) {
   Scenario s;
   fiveRecords();
   toList(s).run();
-  platform::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError});
+  filora::test::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError});
   s.press({keys::AltS, keys::Down, keys::Enter}).run();
   EXPECT_EQ(s.text(30, 1, 27), "         SORTING           ") << s.screen();
   EXPECT_EQ(s.attr(30, 1), 0x8F);

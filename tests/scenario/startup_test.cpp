@@ -4,6 +4,7 @@
 
 #include "model/workspace.h"
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/scenario.h"
 
 namespace filora::test {
@@ -182,7 +183,7 @@ TEST(StartUp, IndexOfSevenBytesLoadsThreeEntriesAndLongIndexLoadsAThousand) {
 
 TEST(StartUp, CommentFileThatCannotBeCreatedShowsDiskNotReady) {
   Scenario s;
-  platform::addFileFault({platform::FileOp::Create, "comment2.dat", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Create, "comment2.dat", platform::kIoAccessDenied});
   s.press({keys::F1}).run();
   EXPECT_TRUE(s.ended());
   EXPECT_EQ(s.exitCode(), 1);
@@ -190,7 +191,7 @@ TEST(StartUp, CommentFileThatCannotBeCreatedShowsDiskNotReady) {
   EXPECT_FALSE(s.fileExists("comment3.dat"));  // the program stopped at the first failure
 
   Scenario waiting;
-  platform::addFileFault({platform::FileOp::Create, "comment2.dat", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Create, "comment2.dat", platform::kIoAccessDenied});
   waiting.run();
   EXPECT_FALSE(waiting.ended());  // it waits for the key
   EXPECT_EQ(waiting.text(1, 1, 14), "disk not ready");
@@ -199,14 +200,14 @@ TEST(StartUp, CommentFileThatCannotBeCreatedShowsDiskNotReady) {
 
 TEST(StartUp, UnreadableDefinitionStopsWithMessageBox) {
   Scenario s;
-  platform::addFileFault({platform::FileOp::Open, "file1.def", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Open, "file1.def", platform::kIoAccessDenied});
   s.run();
   ASSERT_FALSE(s.ended());
   EXPECT_EQ(s.text(27, 11, 18), "Cannot access disk");
   EXPECT_EQ(s.text(27, 13, 17), "Enter to Continue");
 
   Scenario ends;
-  platform::addFileFault({platform::FileOp::Open, "file1.def", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Open, "file1.def", platform::kIoAccessDenied});
   ends.press({keys::Esc, keys::Enter}).run();
   EXPECT_TRUE(ends.ended());
   EXPECT_EQ(ends.exitCode(), 1);
@@ -225,7 +226,7 @@ class StartUpFailure : public ::testing::TestWithParam<StartFailure> {};
 TEST_P(StartUpFailure, StopsWithItsMessageAndEndsWithCodeOneAfterEnter) {
   const StartFailure& f = GetParam();
   Scenario s;
-  platform::addFileFault({f.op, f.file, platform::kIoAccessDenied});
+  filora::test::addFileFault({f.op, f.file, platform::kIoAccessDenied});
   s.run();
   ASSERT_FALSE(s.ended()) << f.name;
   EXPECT_EQ(s.text(27, 11, 19), std::string(f.message) + " ") << f.name;
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StartUp, FailedDataFileCloseEndsWithRunTimeErrorReport) {
   Scenario s;
-  platform::addFileFault({platform::FileOp::Close, "file3.dat", platform::kIoWriteError});
+  filora::test::addFileFault({platform::FileOp::Close, "file3.dat", platform::kIoWriteError});
   s.run();
   EXPECT_TRUE(s.ended());
   EXPECT_EQ(s.exitCode(), platform::kIoWriteError);
@@ -263,7 +264,7 @@ TEST(StartUp, FailedDataFileCloseEndsWithRunTimeErrorReport) {
 
 TEST(StartUp, FailedDefinitionReadEndsWithRunTimeErrorReport) {
   Scenario s;
-  platform::addFileFault({platform::FileOp::Read, "file1.def", platform::kIoReadError});
+  filora::test::addFileFault({platform::FileOp::Read, "file1.def", platform::kIoReadError});
   s.run();
   EXPECT_TRUE(s.ended());
   EXPECT_EQ(s.exitCode(), platform::kIoReadError);

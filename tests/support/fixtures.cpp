@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/program_exit.h"
+#include "support/file_model.h"
 
 namespace filora::test::fixture {
 namespace {
@@ -39,8 +40,8 @@ FieldDef makeFieldDef(const FieldSpec& field, int number) {
 
 Sandbox::Sandbox() {
   resetWorkspace();
-  platform::clearFileFaults();
-  platform::setFreeSpaceOverride(std::nullopt);
+  filora::test::clearFileFaults();
+  filora::test::setFreeSpaceOverride(std::nullopt);
   platform::closePrinter();  // the next write opens LPT1 in this directory
   platform::setPrinterFailure(false);
   platform::attachBackend(&backend_);
@@ -48,8 +49,8 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-  platform::clearFileFaults();
-  platform::setFreeSpaceOverride(std::nullopt);
+  filora::test::clearFileFaults();
+  filora::test::setFreeSpaceOverride(std::nullopt);
   platform::setPrinterFailure(false);
   platform::closePrinter();
   platform::attachBackend(nullptr);

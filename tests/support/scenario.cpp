@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "shell/app.h"
+#include "support/file_model.h"
 
 namespace filora::test {
 
@@ -47,16 +48,16 @@ Scenario::Scenario() {
   for (const char* help : {"filora.hlp", "define.hlp"})
     fs::copy_file(fs::path(FILORA_BUILD_DIR) / help, help, ec);
   writeFileBytes("file10.dat", "");
-  platform::clearFileFaults();
-  platform::setFreeSpaceOverride(std::nullopt);
+  filora::test::clearFileFaults();
+  filora::test::setFreeSpaceOverride(std::nullopt);
   platform::closePrinter();  // the program opens LPT1 in this directory
   platform::setPrinterFailure(false);
 }
 
 Scenario::~Scenario() {
   restart();
-  platform::clearFileFaults();
-  platform::setFreeSpaceOverride(std::nullopt);
+  filora::test::clearFileFaults();
+  filora::test::setFreeSpaceOverride(std::nullopt);
   platform::setPrinterFailure(false);
   platform::closePrinter();
   platform::attachBackend(nullptr);
@@ -79,7 +80,7 @@ Scenario& Scenario::monochrome() {
 }
 
 Scenario& Scenario::freeSpace(int64_t bytes) {
-  platform::setFreeSpaceOverride(bytes);
+  filora::test::setFreeSpaceOverride(bytes);
   return *this;
 }
 

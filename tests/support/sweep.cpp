@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/commit.h"
+#include "support/file_model.h"
 #include "support/scenario.h"
 
 namespace filora::test {
@@ -27,7 +28,7 @@ bool leftovers(std::string& name) {
 
 testing::AssertionResult recoversOldOrNew(const DatabaseState& before, const DatabaseState& after) {
   const store::RecoveryResult recovered = store::recoverInterruptedChanges();
-  if (!recovered.ok) return testing::AssertionFailure() << "not recovered: " << recovered.message;
+  if (!recovered.ok) return testing::AssertionFailure() << "not recovered: " << recovered.advice();
   std::string problem;
   const auto state = readDatabaseState(problem);
   if (!state) return testing::AssertionFailure() << "files do not load: " << problem;
@@ -42,12 +43,27 @@ testing::AssertionResult recoversOldOrNew(const DatabaseState& before, const Dat
   return testing::AssertionSuccess();
 }
 
-void replaceDirectory(const platform::DirectoryState& state) {
+testing::AssertionResult recoversTo(const DatabaseState& expected) {
+  const store::RecoveryResult recovered = store::recoverInterruptedChanges();
+  if (!recovered.ok) return testing::AssertionFailure() << "not recovered: " << recovered.advice();
+  std::string problem;
+  const auto state = readDatabaseState(problem);
+  if (!state) return testing::AssertionFailure() << "files do not load: " << problem;
+  if (*state != expected)
+    return testing::AssertionFailure() << "not the state expected:\n"
+                                       << describe(*state) << "expected:\n"
+                                       << describe(expected);
+  std::string left;
+  if (leftovers(left)) return testing::AssertionFailure() << left << " left behind";
+  return testing::AssertionSuccess();
+}
+
+void replaceDirectory(const filora::test::DirectoryState& state) {
   for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
   for (const auto& [name, bytes] : state) writeFileBytes(name, bytes);
 }
 
-std::vector<int64_t> operationsToFail(const std::vector<platform::FileOpRecord>& trace) {
+std::vector<int64_t> operationsToFail(const std::vector<filora::test::FileOpRecord>& trace) {
   const bool full = std::getenv("FILORA_FULL_SWEEP") != nullptr;
   std::vector<int64_t> chosen;
   const auto isRead = [&](size_t i) {
@@ -63,12 +79,6 @@ std::vector<int64_t> operationsToFail(const std::vector<platform::FileOpRecord>&
       chosen.push_back(static_cast<int64_t>(i) + 1);
   }
   return chosen;
-}
-
-bool changesDisk(platform::FileOp op) {
-  using platform::FileOp;
-  return op == FileOp::Create || op == FileOp::Write || op == FileOp::Truncate ||
-         op == FileOp::Sync || op == FileOp::Erase || op == FileOp::Rename;
 }
 
 }  // namespace filora::test

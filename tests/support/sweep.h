@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "support/database_state.h"
+#include "support/file_model.h"
 
 namespace filora::test {
 
@@ -17,14 +18,15 @@ namespace filora::test {
 // indexes in key order, and no journal or temporary file may be left.
 testing::AssertionResult recoversOldOrNew(const DatabaseState& before, const DatabaseState& after);
 
+// Recovery as at start-up, then the files must hold exactly `expected`, and
+// no journal or temporary file may be left.
+testing::AssertionResult recoversTo(const DatabaseState& expected);
+
 // The current directory's files replaced by `state`.
-void replaceDirectory(const platform::DirectoryState& state);
+void replaceDirectory(const DirectoryState& state);
 
 // Long runs of reads of one file fail in a sample; everything else always.
 // FILORA_FULL_SWEEP=1 chooses every operation.
-std::vector<int64_t> operationsToFail(const std::vector<platform::FileOpRecord>& trace);
-
-// Operations that change the disk (and so also fail as on a full one).
-bool changesDisk(platform::FileOp op);
+std::vector<int64_t> operationsToFail(const std::vector<FileOpRecord>& trace);
 
 }  // namespace filora::test

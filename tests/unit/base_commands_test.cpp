@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "unit/define_test_support.h"
 
@@ -149,7 +150,7 @@ TEST_F(RemoveBaseTest, YesTwiceEmptiesTheFourFilesAndGivesTheDefaultTitle) {
 }
 
 TEST_F(RemoveBaseTest, AFailedTruncationEndsThroughTheIoErrorExit) {
-  platform::addFileFault({platform::FileOp::Truncate, "file2.idx", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Truncate, "file2.idx", platform::kIoAccessDenied});
   std::string seen;
   stages.keys({std::string("YY")}).message(seen);
   EXPECT_THROW(removeBase(1), platform::ProgramExit);

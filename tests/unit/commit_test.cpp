@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -30,7 +32,7 @@ class CommitTest : public testing::Test {
   // A change over three files, committed but stopped before it is applied:
   // the journal it leaves.
   std::string committedJournal() {
-    platform::startFileOpTrace();
+    filora::test::startFileOpTrace();
     int64_t journalSynced = 0;
     {
       // Count the operations up to the sync of the directory that follows
@@ -38,7 +40,7 @@ class CommitTest : public testing::Test {
       store::ChangeSet probe(store::journalFileName(0));
       stage(probe);
       EXPECT_TRUE(store::commitChanges(probe).ok());
-      const auto& trace = platform::fileOpTrace();
+      const auto& trace = filora::test::fileOpTrace();
       int64_t changing = 0;
       for (const auto& op : trace) {
         if (op.op == platform::FileOp::Create || op.op == platform::FileOp::Write ||
@@ -56,13 +58,13 @@ class CommitTest : public testing::Test {
     writeFileBytes("file1.dat", "0123456789");
     writeFileBytes("file1.idx", "ab");
     writeFileBytes("comment1.dat", "");
-    platform::clearFileFaults();
-    platform::startFileOpTrace();
-    platform::crashAfterChangingOp(journalSynced);
+    filora::test::clearFileFaults();
+    filora::test::startFileOpTrace();
+    filora::test::crashAfterChangingOp(journalSynced);
     store::ChangeSet changes(store::journalFileName(0));
     stage(changes);
-    EXPECT_THROW(store::commitChanges(changes), platform::SimulatedCrash);
-    platform::clearFileFaults();
+    EXPECT_THROW(store::commitChanges(changes), filora::test::SimulatedCrash);
+    filora::test::clearFileFaults();
     return readFileBytes("file1.jnl");
   }
   static void stage(store::ChangeSet& c) {
@@ -109,6 +111,20 @@ TEST_F(CommitTest, ReplayingOverAPartlyAppliedChangeGivesTheSameFiles) {
   expectNew();
 }
 
+TEST_F(CommitTest, AFailedLookUpStopsRecoveryTouchingNothing) {
+  const std::string journal = committedJournal();
+  writeFileBytes("file1.jnl", journal);
+  filora::test::addFileFault({platform::FileOp::Lookup, "file1.dat", platform::kIoReadError});
+  const store::RecoveryResult r = store::recoverInterruptedChanges();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.reason.find("file1.dat: Input/output error"), std::string::npos) << r.reason;
+  expectOld();
+  EXPECT_EQ(readFileBytes("file1.jnl"), journal);
+  filora::test::clearFileFaults();
+  ASSERT_TRUE(store::recoverInterruptedChanges().ok);
+  expectNew();
+}
+
 TEST_F(CommitTest, AChangedByteInACommittedJournalDropsIt) {
   std::string journal = committedJournal();
   journal[journal.size() / 2] ^= 0x20;
@@ -120,20 +136,63 @@ TEST_F(CommitTest, AChangedByteInACommittedJournalDropsIt) {
 TEST_F(CommitTest, JournalNamingOtherFilesIsRefusedAndNothingChanges) {
   // A whole journal of slot 2 that would write file1.dat.
   writeFileBytes("file2.dat", "");
-  store::ChangeSet foreign(store::journalFileName(1));
-  foreign.writeAt("file1.dat", 0, "zz");
-  foreign.writeAt("file2.dat", 0, "zz");
-  platform::startFileOpTrace();
-  platform::crashAfterChangingOp(4);  // create, write, sync of the journal, sync of "."
-  EXPECT_THROW(store::commitChanges(foreign), platform::SimulatedCrash);
-  platform::clearFileFaults();
-  ASSERT_TRUE(platform::fileExists("file2.jnl"));
+  writeFileBytes("file2.jnl",
+                 store::encodeJournal({{store::EditKind::Write, "file1.dat", 0, "zz"},
+                                       {store::EditKind::Write, "file2.dat", 0, "zz"}}));
   const store::RecoveryResult r = store::recoverInterruptedChanges();
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.message.find("file2.jnl"), std::string::npos) << r.message;
+  EXPECT_EQ(r.journal, "file2.jnl");
+  EXPECT_NE(r.reason.find("names another file"), std::string::npos) << r.reason;
   expectOld();
   EXPECT_EQ(readFileBytes("file2.dat"), "");
   EXPECT_TRUE(platform::fileExists("file2.jnl"));
+}
+
+// A change that breaks a rule would be refused by every later start; it is
+// refused at once instead, before a single byte is written.
+TEST_F(CommitTest, AChangeThatBreaksARuleIsRefusedBeforeAnythingIsWritten) {
+  struct Broken {
+    const char* name;
+    std::function<void(store::ChangeSet&)> stage;
+  };
+  const Broken cases[] = {
+      {"another database's file", [](store::ChangeSet& c) { c.writeAt("file2.dat", 0, "zz"); }},
+      {"a file of no database", [](store::ChangeSet& c) { c.writeAt("../escape", 0, "zz"); }},
+      {"beyond the format",
+       [](store::ChangeSet& c) { c.writeAt("file1.dat", int64_t{1} << 40, "zz"); }},
+      {"written, then replaced",
+       [](store::ChangeSet& c) {
+         c.writeAt("file1.dat", 0, "zz");
+         c.replaceWithFile("file1.dat", "file1.out");
+       }},
+      {"replaced, then written",
+       [](store::ChangeSet& c) {
+         c.replaceWithFile("file1.dat", "file1.out");
+         c.writeAt("file1.dat", 0, "zz");
+       }},
+      {"over the cap",
+       [](store::ChangeSet& c) {
+         for (int i = 0; i < 5; ++i) c.writeAt("comment1.dat", 0, std::string(3400000, 'c'));
+       }},
+  };
+  for (const Broken& b : cases) {
+    SCOPED_TRACE(b.name);
+    writeFileBytes("file1.out", "new data");
+    filora::test::startFileOpTrace();
+    {
+      store::ChangeSet changes(store::journalFileName(0));
+      changes.writeAt("comment1.dat", 0, "page");
+      b.stage(changes);
+      const store::CommitResult r = store::commitChanges(changes);
+      EXPECT_FALSE(r.ok());
+      EXPECT_EQ(r.file, "file1.jnl");
+      EXPECT_EQ(filora::test::changingFileOps(), 0);
+    }
+    filora::test::clearFileFaults();
+    expectOld();
+    EXPECT_FALSE(platform::fileExists("file1.jnl"));
+    EXPECT_FALSE(platform::fileExists("file2.dat"));
+  }
 }
 
 TEST_F(CommitTest, LeftoverTemporaryFilesAreRemoved) {
@@ -149,8 +208,9 @@ TEST_F(CommitTest, FailureBeforeTheCommitPointLeavesNoTrace) {
   writeFileBytes("file1.out", "new data");
   store::ChangeSet changes(store::journalFileName(0));
   changes.replaceWithFile("file1.dat", "file1.out");
-  stage(changes);
-  platform::addFileFault({platform::FileOp::Sync, "file1.jnl", platform::kIoWriteError});
+  changes.writeAt("comment1.dat", 4, "page");
+  changes.replaceWithBytes("file1.idx", "cdef");
+  filora::test::addFileFault({platform::FileOp::Sync, "file1.jnl", platform::kIoWriteError});
   const store::CommitResult r = store::commitChanges(changes);
   EXPECT_EQ(r.code, platform::kIoWriteError);
   EXPECT_EQ(r.file, "file1.jnl");
@@ -197,10 +257,10 @@ TEST(StartupRecovery, FinishesACommittedChangeSilentlyBeforeLoading) {
     store::ChangeSet changes(store::journalFileName(0));
     changes.replaceWithBytes("file1.def", def);
     changes.writeAt("file1.dat", 0, std::string(11, '\0'));
-    platform::startFileOpTrace();
-    platform::crashAfterChangingOp(4);
-    EXPECT_THROW(store::commitChanges(changes), platform::SimulatedCrash);
-    platform::clearFileFaults();
+    filora::test::startFileOpTrace();
+    filora::test::crashAfterChangingOp(4);
+    EXPECT_THROW(store::commitChanges(changes), filora::test::SimulatedCrash);
+    filora::test::clearFileFaults();
   }
   ASSERT_TRUE(s.fileExists("file1.jnl"));
   s.run();
@@ -213,12 +273,15 @@ TEST(StartupRecovery, AJournalThatCannotBeReadStopsWithAMessageAndChangesNothing
   test::Scenario s;
   s.writeFile("file1.def", "unchanged");
   s.writeFile("file1.jnl", "x");
-  platform::addFileFault({platform::FileOp::Read, "file1.jnl", platform::kIoReadError});
+  filora::test::addFileFault({platform::FileOp::Read, "file1.jnl", platform::kIoReadError});
   s.run();
-  EXPECT_TRUE(s.screenContains("Cannot read file1.jnl")) << s.screen();
+  // The box holds the journal's name; stderr the reason and what to do.
+  EXPECT_TRUE(s.screenContains("Cannot finish file1.jnl")) << s.screen();
   s.press({test::keys::Enter}).run();
   EXPECT_TRUE(s.ended());
   EXPECT_EQ(s.exitCode(), platform::kExitFailure);
+  EXPECT_NE(s.report().find("file1.jnl: Input/output error"), std::string::npos) << s.report();
+  EXPECT_NE(s.report().find("move file1.jnl aside"), std::string::npos) << s.report();
   EXPECT_EQ(s.fileBytes("file1.def"), "unchanged");
   EXPECT_TRUE(s.fileExists("file1.jnl"));
 }

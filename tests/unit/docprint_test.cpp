@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Docprint, FailingReadOfTheManualIsReported) {
   writeFileBytes("filora.doc", manualOf(3));
-  platform::addFileFault({platform::FileOp::Read, "filora.doc", platform::kIoReadError, 1, 1});
+  filora::test::addFileFault({platform::FileOp::Read, "filora.doc", platform::kIoReadError, 1, 1});
   EXPECT_EQ(run({kYes, {'x', 0}}), 1);
   EXPECT_EQ(screenRow(3), "Unable to access file");
   EXPECT_EQ(readFileBytes("LPT1"), "line 1\r\n");

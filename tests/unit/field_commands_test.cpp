@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "unit/define_test_support.h"
 
@@ -37,7 +38,7 @@ class FieldCommandTest : public testing::Test {
   }
   // Any write of the definition file ends the test through the I/O-error exit.
   void forbidDefinitionWrite() {
-    platform::addFileFault({platform::FileOp::Create, "", platform::kIoAccessDenied});
+    filora::test::addFileFault({platform::FileOp::Create, "", platform::kIoAccessDenied});
   }
   std::vector<int> labelRows() const {
     std::vector<int> rows;
@@ -307,7 +308,7 @@ TEST_F(FieldCommandTest, DeleteMovesOnlyTheFieldsBelowByItsLines) {
 TEST_F(FieldCommandTest, DeleteAfterFullDiskKeepsTheField) {
   define({{"Name", 10}, {"City", 8}});
   fixture::addRecord(0, {"Ann", "Rome"});
-  platform::setFreeSpaceOverride(100);
+  filora::test::setFreeSpaceOverride(100);
   std::string seen;
   stages.keys({kDown, kEnter, std::string("Y")}).message(seen);
   deleteField(0);
@@ -336,7 +337,7 @@ TEST_P(DeleteFieldRun, TakesTheContinuationLinesAlong) {
   const DeleteRunCase& c = GetParam();
   define(c.fields);
   fixture::addRecords(0, {c.record, c.record});
-  platform::addFileFault({platform::FileOp::Create, "file1.out", platform::kIoWriteError, 1});
+  filora::test::addFileFault({platform::FileOp::Create, "file1.out", platform::kIoWriteError, 1});
   std::vector<KeyStages::Step> keys(static_cast<size_t>(c.chosen - 1), kDown);
   keys.push_back(kEnter);
   keys.push_back(std::string("Y"));

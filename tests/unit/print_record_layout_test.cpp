@@ -7,6 +7,7 @@
 #include "print/field_choice.h"
 #include "print/record_layout.h"
 #include "print_test_support.h"
+#include "support/file_model.h"
 
 namespace filora::test {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(RecordLayout, FailingReadOfTheDataFileEndsThroughTheIoErrorExitAfterTheHe
   fixture::define(0, "People", {{"A", 1}});
   fixture::addRecords(0, {{"1"}, {"2"}});
   listWholeIndex(0);
-  platform::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError});
+  filora::test::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError});
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { printAll(); }));
   EXPECT_EQ(printed(), kHeader);
 }

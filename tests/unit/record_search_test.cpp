@@ -10,13 +10,14 @@
 
 #include "platform/files.h"
 #include "store/store_file.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 
 namespace filora {
 namespace {
 
 namespace fixture = test::fixture;
-using platform::FileFault;
+using filora::test::FileFault;
 using platform::FileOp;
 
 std::vector<uint16_t> found() {
@@ -83,7 +84,7 @@ TEST(RecordSearch, AnIndexEntryThatIsNoRecordNumberEndsThroughTheIoErrorExit) {
 TEST(RecordSearch, FailedReadOfTheSearchFieldEndsThroughTheIoErrorExit) {
   fixture::Sandbox box;
   people({{"abc"}});
-  platform::addFileFault(FileFault{FileOp::Read, "file1.dat", platform::kIoReadError, 0, 1});
+  filora::test::addFileFault(FileFault{FileOp::Read, "file1.dat", platform::kIoReadError, 0, 1});
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { singleField("zz"); }));
 }
 
@@ -91,7 +92,7 @@ TEST(RecordSearch, FailedReadOfAContinuationFieldIsARunTimeError) {
   fixture::Sandbox box;
   people({{"abc", "def"}});
   // The second seek is the one to the continuation field.
-  platform::addFileFault(FileFault{FileOp::Seek, "file1.dat", platform::kIoReadError, 1, 1});
+  filora::test::addFileFault(FileFault{FileOp::Seek, "file1.dat", platform::kIoReadError, 1, 1});
   EXPECT_TRUE(fixture::endsWithRuntimeError([] { singleField("zz"); }, platform::kIoReadError));
 }
 
@@ -100,10 +101,10 @@ TEST(RecordSearch, AnExactFieldReadsNoContinuationField) {
   people({{"abc", "def"}});
   ws().db[0].fieldDefs[1].exactMatch = 1;
   // A continuation read would fail; an exact field never makes one.
-  platform::addFileFault(FileFault{FileOp::Seek, "file1.dat", platform::kIoReadError, 1, 1});
+  filora::test::addFileFault(FileFault{FileOp::Seek, "file1.dat", platform::kIoReadError, 1, 1});
   singleField("def");
   EXPECT_EQ(ws().displayCount, 0);
-  platform::clearFileFaults();
+  filora::test::clearFileFaults();
   singleField("abc");
   EXPECT_EQ(found(), (std::vector<uint16_t>{1}));
 }
@@ -111,7 +112,7 @@ TEST(RecordSearch, AnExactFieldReadsNoContinuationField) {
 TEST(RecordSearch, FailedCloseAfterAnExpressionSearchIsARunTimeError) {
   fixture::Sandbox box;
   people({{"abc"}});
-  platform::addFileFault(FileFault{FileOp::Close, "file1.dat", platform::kIoWriteError, 0, 1});
+  filora::test::addFileFault(FileFault{FileOp::Close, "file1.dat", platform::kIoWriteError, 0, 1});
   EXPECT_TRUE(fixture::endsWithRuntimeError([] { searchByExpression(0, "abc", false); },
                                             platform::kIoWriteError));
 }
@@ -120,7 +121,7 @@ TEST(RecordSearch, ARejectedRequestShowsRequestIllogicalAndExaminesNoRecord) {
   fixture::Sandbox box;
   people({{"abc"}});
   // Any record read would fail.
-  platform::addFileFault(FileFault{FileOp::Read, "file1.dat", platform::kIoReadError});
+  filora::test::addFileFault(FileFault{FileOp::Read, "file1.dat", platform::kIoReadError});
   box.pressEnter();
   searchByExpression(0, "abc or", false);
   EXPECT_EQ(ws().displayCount, 0);

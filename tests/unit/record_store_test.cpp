@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "store/store_file.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 
 namespace filora {
@@ -168,13 +169,13 @@ TEST_F(StoreTest, MissingDataFileOnStoreEndsThroughIoErrorExit) {
 // finishes it, page included.
 TEST_F(StoreTest, FailedCommentWriteIsFinishedAtTheNextStart) {
   fixture::addRecords(0, {{"Ann"}});
-  platform::addFileFault({platform::FileOp::Write, "comment1.dat", platform::kIoWriteError});
+  filora::test::addFileFault({platform::FileOp::Write, "comment1.dat", platform::kIoWriteError});
   onForm({"Bob"}, fixture::commentPage({"call"}));
   int pos = 1;
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { saveRecord(0, 0, pos); }));
   EXPECT_EQ(entries(), (std::vector<uint16_t>{1, 2}));
   EXPECT_TRUE(platform::fileExists("file1.jnl"));
-  platform::clearFileFaults();
+  filora::test::clearFileFaults();
   ASSERT_TRUE(store::recoverInterruptedChanges().ok);
   EXPECT_EQ(readFileBytes("file1.dat").substr(38), fixture::recordBytes(0, {"Bob"}));
   EXPECT_EQ(fixture::commentPageBytes(0, 2), fixture::pageBytes(fixture::commentPage({"call"})));
@@ -430,7 +431,7 @@ TEST_P(StoreIndexFault, OldIndexFileStaysWhole) {
   fixture::setIndex(0, {1, 2, 3, 4});
   ws().db[0].recordIndex[1] = 4;
   ws().db[0].recordIndex[4] = 1;
-  platform::addFileFault({f.op, "file1.idx.new", platform::kIoWriteError, f.skip});
+  filora::test::addFileFault({f.op, "file1.idx.new", platform::kIoWriteError, f.skip});
 
   if (f.runtimeError)
     EXPECT_TRUE(fixture::endsWithRuntimeError([] { writeIndexFile(0); }, platform::kIoWriteError));
@@ -454,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StoreIndexFault,
 
 TEST_F(StoreTest, DeleteWhoseIndexWriteFailsKeepsOldIndexFile) {
   fixture::addRecords(0, {{"Ann"}, {"Bob"}, {"Cy"}});
-  platform::addFileFault({platform::FileOp::Write, "file1.idx.new", platform::kIoWriteError});
+  filora::test::addFileFault({platform::FileOp::Write, "file1.idx.new", platform::kIoWriteError});
   EXPECT_TRUE(fixture::endsWithRuntimeError([] { deleteRecord(0, 1); }, platform::kIoWriteError));
   EXPECT_EQ(fixture::readIndex(0), (std::vector<uint16_t>{1, 2, 3}));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 #include "unit/define_test_support.h"
 
@@ -186,9 +187,9 @@ TEST_F(RestructureTest, NoRecordsTouchesNoFileAndShowsNothing) {
   ws().db[0].fieldDefs[4] = fieldOfWidth("Phone", 5);
   ws().db[0].fieldCount = 4;
   // Any open or create would end the test through the I/O-error exit.
-  platform::addFileFault({platform::FileOp::Open, "", platform::kIoAccessDenied});
-  platform::addFileFault({platform::FileOp::Create, "", platform::kIoAccessDenied});
-  platform::setFreeSpaceOverride(0);
+  filora::test::addFileFault({platform::FileOp::Open, "", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Create, "", platform::kIoAccessDenied});
+  filora::test::setFreeSpaceOverride(0);
 
   bool ok = false;
   appendFieldsToData(0, ok);
@@ -204,7 +205,7 @@ TEST_F(RestructureTest, NoRecordsTouchesNoFileAndShowsNothing) {
 constexpr int64_t kAppendNeed = 29 * 3 + 5 * kDefRecord + kFreeSpaceReserve;
 
 TEST_F(RestructureTest, FreeSpaceExactlyTheNeedRuns) {
-  platform::setFreeSpaceOverride(kAppendNeed);
+  filora::test::setFreeSpaceOverride(kAppendNeed);
   bool ok = false;
   appendPhone(ok);
   EXPECT_TRUE(ok);
@@ -214,7 +215,7 @@ TEST_F(RestructureTest, FreeSpaceExactlyTheNeedRuns) {
 TEST_F(RestructureTest, OneByteTooLittleRestoresTheOldLayoutEverywhere) {
   const std::string dataBefore = readFileBytes("file1.dat");
   const std::string defBefore = definitionBytes();
-  platform::setFreeSpaceOverride(kAppendNeed - 1);
+  filora::test::setFreeSpaceOverride(kAppendNeed - 1);
   std::string seen;
   test::KeyStages stages(box.backend());
   stages.message(seen);
@@ -233,7 +234,7 @@ TEST_F(RestructureTest, OneByteTooLittleRestoresTheOldLayoutEverywhere) {
 TEST_F(RestructureTest, FullDiskBeforeAFieldChangeLeavesDefinitionAsOnDisk) {
   // The caller has not changed fieldDefs yet; memory matches the file again.
   ws().db[0].fieldDefs[2].searchField = 1;  // an unsaved change is dropped by the reload
-  platform::setFreeSpaceOverride(0);
+  filora::test::setFreeSpaceOverride(0);
   std::string seen;
   test::KeyStages stages(box.backend());
   stages.message(seen);
@@ -259,7 +260,7 @@ TEST_F(RestructureTest, LeftOverTemporaryFileIsReplacedNotRead) {
 
 TEST_F(RestructureTest, FailedWriteKeepsTheOldDataAndLeavesNoTemporaryFile) {
   const std::string before = readFileBytes("file1.dat");
-  platform::addFileFault({platform::FileOp::Write, "file1.out", platform::kIoWriteError});
+  filora::test::addFileFault({platform::FileOp::Write, "file1.out", platform::kIoWriteError});
   bool ok = false;
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { deleteFieldsFromData(0, 2, 2, ok); }));
   EXPECT_EQ(readFileBytes("file1.dat"), before);
@@ -268,7 +269,7 @@ TEST_F(RestructureTest, FailedWriteKeepsTheOldDataAndLeavesNoTemporaryFile) {
 
 TEST_F(RestructureTest, FailedRenameKeepsTheOldData) {
   const std::string before = readFileBytes("file1.dat");
-  platform::addFileFault({platform::FileOp::Rename, "file1.out", platform::kIoAccessDenied});
+  filora::test::addFileFault({platform::FileOp::Rename, "file1.out", platform::kIoAccessDenied});
   bool ok = false;
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { lengthenFieldInData(0, 1, 12, ok); }));
   EXPECT_EQ(readFileBytes("file1.dat"), before);
@@ -297,8 +298,8 @@ TEST_F(RestructureTest, ThousandLargeRecordsMoveInBlocksNotRecordByRecord) {
   fixture::setIndex(0, all);
   // More than 200 reads or writes fails the pass: record-by-record or
   // byte-by-byte transfers would need thousands.
-  platform::addFileFault({platform::FileOp::Write, "file1.out", platform::kIoWriteError, 200});
-  platform::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError, 200});
+  filora::test::addFileFault({platform::FileOp::Write, "file1.out", platform::kIoWriteError, 200});
+  filora::test::addFileFault({platform::FileOp::Read, "file1.dat", platform::kIoReadError, 200});
 
   bool ok = false;
   lengthenFieldInData(0, 1, 60, ok);
@@ -319,7 +320,7 @@ TEST_F(RestructureTest, HugeSparseDataFileKeepsRecordsOneToThousandOnly) {
   const int64_t need = kNewLength * 1000 + 4 * kDefRecord + kFreeSpaceReserve;
   for (const int64_t room : {need - 1, need}) {
     SCOPED_TRACE(room);
-    platform::setFreeSpaceOverride(room);
+    filora::test::setFreeSpaceOverride(room);
     std::string seen;
     test::KeyStages stages(box.backend());
     stages.message(seen);
@@ -356,7 +357,7 @@ TEST_F(RestructureTest, SaveDefinitionWritesTitleAndFieldsWhole) {
 TEST_F(RestructureTest, SaveDefinitionNeedsTheReserve) {
   const std::string before = definitionBytes();
   ws().db[0].fieldDefs[1].setName("Changed");
-  platform::setFreeSpaceOverride(kFreeSpaceReserve - 1);
+  filora::test::setFreeSpaceOverride(kFreeSpaceReserve - 1);
   std::string seen;
   test::KeyStages stages(box.backend());
   stages.message(seen);
@@ -365,7 +366,7 @@ TEST_F(RestructureTest, SaveDefinitionNeedsTheReserve) {
   EXPECT_EQ(definitionBytes(), before);
   EXPECT_EQ(ws().db[0].fieldDefs[1].name(), "Name");
 
-  platform::setFreeSpaceOverride(kFreeSpaceReserve);
+  filora::test::setFreeSpaceOverride(kFreeSpaceReserve);
   ws().db[0].fieldDefs[1].setName("Changed");
   saveDefinition(0);
   EXPECT_EQ(definitionBytes().substr(kDefRecord + 1, 7), "Changed");
@@ -374,7 +375,7 @@ TEST_F(RestructureTest, SaveDefinitionNeedsTheReserve) {
 TEST_F(RestructureTest, FailedDefinitionWriteLeavesTheOldFileWhole) {
   const std::string before = definitionBytes();
   ws().db[0].fieldDefs[1].setName("Changed");
-  platform::addFileFault({platform::FileOp::Write, "", platform::kIoWriteError});
+  filora::test::addFileFault({platform::FileOp::Write, "", platform::kIoWriteError});
   EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [] { saveDefinition(0); }));
   EXPECT_EQ(definitionBytes(), before);
   EXPECT_FALSE(platform::fileExists("file1.def.new"));

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/program_exit.h"
 #include "store/commit.h"
+#include "support/file_model.h"
 #include "support/fixtures.h"
 
 namespace filora {
@@ -83,7 +84,7 @@ class SignalDuringLayoutChange : public testing::Test {
     for (int r = 1; r <= 1000; ++r) all.push_back(static_cast<uint16_t>(r));
     fixture::setIndex(0, all);
   }
-  void TearDown() override { platform::setFileOperationHook({}); }
+  void TearDown() override { filora::test::setFileOperationHook({}); }
 
   // Field 2 lengthened as the command does it: the pass and the new
   // definition in one change.
@@ -117,7 +118,7 @@ TEST_F(SignalDuringLayoutChange, EndsTheProcessAtOnceAndTheFilesAreOldOrNew) {
     ASSERT_EQ(::pipe(pipeFds), 0);
     const int status = statusOfChild([&] {
       int n = 0;
-      platform::setFileOperationHook([&n](platform::FileOp, const std::string&) { ++n; });
+      filora::test::setFileOperationHook([&n](platform::FileOp, const std::string&) { ++n; });
       lengthen();
       [[maybe_unused]] ssize_t w = ::write(pipeFds[1], &n, sizeof n);
     });
@@ -138,7 +139,7 @@ TEST_F(SignalDuringLayoutChange, EndsTheProcessAtOnceAndTheFilesAreOldOrNew) {
       const int status = statusOfChild([&] {
         platform::installTerminationHandlers(nullptr);
         int n = 0;
-        platform::setFileOperationHook([&](platform::FileOp, const std::string&) {
+        filora::test::setFileOperationHook([&](platform::FileOp, const std::string&) {
           if (++n == at) ::raise(signo);
         });
         lengthen();
