@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace filora::data {
 
-// Every byte as the screen shows it, in UTF-8: the result is always valid
-// UTF-8 whatever the bytes are (control bytes become their PC pictures).
-std::string cp437ToUtf8(std::string_view bytes);
+// Every byte as the screen shows it, in UTF-8.
+using platform::cp437ToUtf8;
 
 // Why a UTF-8 text has no code page 437 form; kNone when it has one.
 enum class TextProblem { kNone, kInvalidUtf8, kControlCharacter, kNoCodePage437Form };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -71,6 +73,13 @@ char cp437ToAscii(uint8_t byte) {
   if (byte == 127) return '^';
   if (byte < 128) return static_cast<char>(byte);
   return kAsciiHigh[byte - 128];
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(b)));
+  return out;
 }
 
 char32_t cp437ToUnicode(uint8_t byte) {

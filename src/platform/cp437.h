@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -9,6 +11,9 @@ namespace platform {
 // control bytes show their PC pictures (1 is a smiling face, 3 a heart, 127 a
 // house); byte 0 shows blank and 255 a no-break space.
 char32_t cp437ToUnicode(uint8_t byte);
+// A code page 437 text in UTF-8, every byte as the screen shows it (control
+// bytes as their PC pictures): always valid UTF-8, whatever the bytes are.
+std::string cp437ToUtf8(std::string_view bytes);
 
 // The byte that shows this code point, or -1 when code page 437 has no glyph
 // for it. Used to take typed characters; only 32..126 and 128..254 are

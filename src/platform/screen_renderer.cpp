@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -13,19 +14,6 @@ constexpr uint8_t kBlank = 32;
 constexpr std::array<int8_t, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 // A gap of unchanged cells longer than this is never sent again to move.
 constexpr int kLongestGap = 8;
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool looksBlank(uint8_t b) {
   return b == 0 || b == kBlank || b == 255;

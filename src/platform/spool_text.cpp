@@ -7,13 +7,6 @@
 
 namespace platform {
 
-std::string cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char b : bytes) appendUtf8(out, cp437ToUnicode(static_cast<uint8_t>(b)));
-  return out;
-}
-
 std::string SpoolText::convert(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 4);

@@ -4,11 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/cp437.h"
 
-// A code page 437 text (a job title, say) in UTF-8: every byte as the
-// screen shows it, control bytes as their PC pictures.
-std::string cp437ToUtf8(std::string_view bytes);
+namespace platform {
 
 // The printer's output, converted piece by piece as it is written. Line
 // ends (CR, LF) and form feeds stay what they are; every other byte becomes

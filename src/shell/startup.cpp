@@ -124,6 +124,7 @@ void startUp() {
     // The box is small; the line on stderr once the screen is given back
     // says why and what the user can do.
     showMessage(recovered.message());
+    platform::clearFailureNote();  // the advice names the file and the reason already
     throw platform::ProgramExit{platform::kExitFailure, recovered.advice()};
   }
 
