@@ -211,28 +211,28 @@ struct SplitCase {
 
 const std::string kEscape = "\x1b";
 
+// Bytes further apart than the wait are keys of their own. A busy machine
+// only stretches the pauses, so this holds however loaded it is.
 TEST_F(KeyProbe, BytesApartWithTheDefaultWait) {
   start();
-  const SplitCase cases[] = {
-      {"Esc then a letter at 50 ms is Alt", {kEscape, "x"}, 50, {"0 45"}},
-      {"Esc then a letter at 150 ms is two keys", {kEscape, "x"}, 150, {"27 0", "120 0"}},
-      {"an arrow key 30 ms a byte is one key", {kEscape, "[", "A"}, 30, {"0 72"}},
-      {"Ctrl-Left 30 ms a byte is one key", {kEscape, "[1", ";5", "D"}, 30, {"0 115"}},
-  };
-  for (const SplitCase& c : cases) {
-    tmux_->bytesApart(c.chunks, c.pauseMs);
-    for (const std::string& key : c.logged) EXPECT_EQ(nextLogged(), key) << c.name;
-  }
+  tmux_->bytesApart({kEscape, "x"}, 150);
+  EXPECT_EQ(nextLogged(), "27 0");
+  EXPECT_EQ(nextLogged(), "120 0");
   // A lone Esc with nothing after it is Esc, and what follows later is apart.
   EXPECT_EQ(decodeKey("Escape"), "27 0");
   EXPECT_EQ(decodeKey("a"), "97 0");
 }
 
+// Bytes within the wait make one key. ESCDELAY makes the wait long enough
+// that a busy machine cannot stretch a pause past it; 150 ms is beyond the
+// default wait, so an Alt key there shows that ESCDELAY set it. (The default
+// itself and ESCDELAY's reading are checked on the decoder.)
 TEST_F(KeyProbe, EscdelaySetsTheWait) {
-  start({"ESCDELAY=300"});
+  start({"ESCDELAY=3000"});
   const SplitCase cases[] = {
       {"Esc then a letter at 150 ms is Alt", {kEscape, "x"}, 150, {"0 45"}},
-      {"Esc then a letter at 450 ms is two keys", {kEscape, "x"}, 450, {"27 0", "120 0"}},
+      {"an arrow key 30 ms a byte is one key", {kEscape, "[", "A"}, 30, {"0 72"}},
+      {"Ctrl-Left 30 ms a byte is one key", {kEscape, "[1", ";5", "D"}, 30, {"0 115"}},
   };
   for (const SplitCase& c : cases) {
     tmux_->bytesApart(c.chunks, c.pauseMs);
