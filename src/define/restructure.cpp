@@ -141,7 +141,7 @@ void stagePass(FileSlot slot, const Conversion& c, bool& ok, store::ChangeSet& c
     return;
   }
 
-  if (platform::createFile(out) != kIoOk) abandonPass(in, out);
+  if (platform::createTemporary(out) != kIoOk) abandonPass(in, out);
   if (c.oldLength > 0) {
     const int perBlock = std::max(1, kBlockBytes / std::max(c.oldLength, c.newLength));
     std::vector<uint8_t> inBuf(static_cast<size_t>(perBlock) * c.oldLength);

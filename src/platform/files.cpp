@@ -95,13 +95,18 @@ int createFile(RecordFile& f) {
   return openWith(f, kOpenReadWrite | kOpenCreate | kOpenTruncate);
 }
 
-int openChecked(RecordFile& f) {
+namespace {
+
+// Opens a file that must be a regular file of its own (see openChecked), with
+// `flags` beside no-follow. Nothing is truncated here: a second name would
+// make that reach a file elsewhere.
+int openOwnFile(RecordFile& f, unsigned flags) {
   if (f.fd >= 0) {
     fileSystem().close(f.fd, f.name);
     f.fd = -1;
   }
   FileSystem& fs = fileSystem();
-  const int fd = fs.open(f.name, kOpenRead | kOpenNoFollow);
+  const int fd = fs.open(f.name, flags | kOpenNoFollow);
   if (fd < 0) {
     if (-fd == ELOOP) return notRegular(f.name, "a symbolic link, not a file of its own");
     return failed(f.name, -fd, kIoAccessDenied);
@@ -117,6 +122,22 @@ int openChecked(RecordFile& f) {
   f.fd = fd;
   f.position = 0;
   return kIoOk;
+}
+
+}  // namespace
+
+int openChecked(RecordFile& f) {
+  return openOwnFile(f, kOpenRead);
+}
+
+int createTemporary(RecordFile& f) {
+  if (const int code = openOwnFile(f, kOpenReadWrite | kOpenCreate)) return code;
+  const int code = truncateFile(f, 0);
+  if (code != kIoOk) {
+    fileSystem().close(f.fd, f.name);
+    f.fd = -1;
+  }
+  return code;
 }
 
 bool namesOpenFile(RecordFile& f, const std::string& name) {

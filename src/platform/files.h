@@ -53,6 +53,10 @@ bool fileExists(const std::string& name);
 // with no second name (hard link) elsewhere. Anything else fails with
 // kIoAccessDenied and touches nothing. For reading and syncing.
 int openChecked(RecordFile& f);
+// Creates or empties a temporary file of ours, as createFile does, but only
+// as a regular file of its own: a symlink or a second name under the name is
+// refused (kIoAccessDenied) and whatever it leads to stays untouched.
+int createTemporary(RecordFile& f);
 // True when `name` now names the very file that `f` has open.
 bool namesOpenFile(RecordFile& f, const std::string& name);
 

@@ -170,7 +170,7 @@ CommitResult replaceAtomically(const std::string& target, const std::string& tem
   RecordFile file;
   platform::bindFile(file, temporary, 1);
   if (bytes) {
-    if (ok(f, platform::createFile(file), temporary) &&
+    if (ok(f, platform::createTemporary(file), temporary) &&
         ok(f, platform::writeRecords(file, bytes->data(), static_cast<int>(bytes->size())),
            temporary, true) &&
         ok(f, platform::syncFile(file), temporary))
@@ -336,7 +336,7 @@ CommitResult commitChanges(ChangeSet& changes) {
     const std::string journal = encodeJournal(changes.edits);
     RecordFile file;
     platform::bindFile(file, changes.journal, 1);
-    if (ok(f, platform::createFile(file), changes.journal) &&
+    if (ok(f, platform::createTemporary(file), changes.journal) &&
         ok(f, platform::writeRecords(file, journal.data(), static_cast<int>(journal.size())),
            changes.journal, true) &&
         ok(f, platform::syncFile(file), changes.journal) &&

@@ -298,6 +298,28 @@ TEST_F(HostileFile, LayoutChangeTemporaryFileEndsThroughTheIoErrorExit) {
   }
 }
 
+// A symlink or a second name under the temporary file's name leads to a file
+// elsewhere: the pass refuses it, and that file stays as it was.
+TEST_F(HostileFile, LayoutChangeNeverWritesThroughALinkedTemporaryFile) {
+  for (const bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "a symlink" : "a hard link");
+    fixture::define(0, "People", {{"Name", 10}, {"City", 8}});
+    fixture::addRecords(0, {{"Ann", "Oslo"}, {"Bob", "Rome"}});
+    writeFileBytes("elsewhere.bin", "outside");
+    if (symbolic)
+      fs::create_symlink("elsewhere.bin", "file1.out");
+    else
+      fs::create_hard_link("elsewhere.bin", "file1.out");
+    const std::string data = readFileBytes("file1.dat"), definition = readFileBytes("file1.def");
+    bool ok = true;
+    EXPECT_TRUE(fixture::endsThroughIoErrorExit(box, [&] { lengthenFieldInData(0, 2, 12, ok); }));
+    EXPECT_EQ(readFileBytes("elsewhere.bin"), "outside");
+    EXPECT_EQ(readFileBytes("file1.dat"), data);
+    EXPECT_EQ(readFileBytes("file1.def"), definition);
+    fs::remove("file1.out");
+  }
+}
+
 // ---- Committed journals that break a rule ----
 //
 // Each journal carries a valid checksum and its commit mark, so only the

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/program_exit.h"
+#include "store/journal.h"
 #include "support/file_model.h"
 #include "support/fixtures.h"
 #include "support/scenario.h"
@@ -192,6 +194,37 @@ TEST_F(CommitTest, AChangeThatBreaksARuleIsRefusedBeforeAnythingIsWritten) {
     expectOld();
     EXPECT_FALSE(platform::fileExists("file1.jnl"));
     EXPECT_FALSE(platform::fileExists("file2.dat"));
+  }
+}
+
+// A symlink or a second name under the journal's or a temporary file's name
+// leads to a file that is none of ours: the commit refuses it, and nothing
+// is written through it.
+TEST_F(CommitTest, NothingIsWrittenThroughALinkUnderANameOfOurs) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::string name;
+    bool journalled;  // a change over two files has a journal; one file is replaced alone
+  };
+  const Case cases[] = {{"file1.jnl", true}, {store::temporaryNameFor("file1.idx"), false}};
+  for (const Case& c : cases) {
+    for (const bool symbolic : {true, false}) {
+      SCOPED_TRACE(c.name + (symbolic ? " as a symlink" : " as a hard link"));
+      writeFileBytes("elsewhere", "outside");
+      if (symbolic)
+        fs::create_symlink("elsewhere", c.name);
+      else
+        fs::create_hard_link("elsewhere", c.name);
+      {
+        store::ChangeSet changes(store::journalFileName(0));
+        if (c.journalled) changes.writeAt("comment1.dat", 0, "page");
+        changes.replaceWithBytes("file1.idx", "cdef");
+        EXPECT_FALSE(store::commitChanges(changes).ok());
+      }
+      EXPECT_EQ(readFileBytes("elsewhere"), "outside");
+      expectOld();
+      fs::remove(c.name);
+    }
   }
 }
 
