@@ -416,8 +416,13 @@ struct TerminalBackend::Impl {
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return;
-      // Keys typed meanwhile stay in the terminal's buffer for later reads.
-      waitForInput(static_cast<int>(left), false);
+      // Keys typed meanwhile stay in the terminal's buffer for later reads;
+      // but while the terminal is too small, Esc or Ctrl-C there ends the
+      // program in a pause too (the splash of a first run waits seconds).
+      if (waitForInput(static_cast<int>(left), tooSmall) == Wait::kInput) {
+        decodeInput(false);
+        if (!input.empty() && waitForInput(escapeWait) == Wait::kTimeout) decodeInput(true);
+      }
     }
   }
 };
