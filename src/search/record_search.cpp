@@ -28,14 +28,6 @@ void check(int code, OnFailure onFailure, FileSlot slot) {
   }
 }
 
-// A record number taken from the index; a damaged entry must not send the
-// read to a wild place in the file.
-int recordNumberAt(FileSlot slot, int pos) {
-  const int r = ws().db[slot].recordIndex[static_cast<size_t>(pos)];
-  if (r < 1 || r > kMaxRecords) store::badRecordNumber(slot, r);
-  return r;
-}
-
 // One field as stored: its length byte, then that many characters, taken
 // in one read of the whole field. Only the length byte and the characters
 // it counts must be in the file. A length byte larger than the field's width

@@ -59,16 +59,6 @@ void decodeRecord(FileSlot slot, const uint8_t* bytes) {
   }
 }
 
-// The record number at index position pos. A position outside the table or
-// an entry that is no record number cannot be served: it ends the program
-// like any other failed access instead of reaching a wild place in the file.
-int recordNumberAt(FileSlot slot, int pos) {
-  if (pos < 1 || pos > kMaxRecords) store::badIndexPlace(slot, pos);
-  const int r = ws().db[slot].recordIndex[pos];
-  if (r < 1 || r > kMaxRecords) store::badRecordNumber(slot, r);
-  return r;
-}
-
 // Opens a comment file for the whole-page reads and writes of this store,
 // creating it when it is missing.
 void openComments(ScopedRecordFile& comments) {
@@ -88,6 +78,13 @@ void stageRecordAndPage(store::ChangeSet& changes, FileSlot slot, int recordNumb
 }
 
 }  // namespace
+
+int recordNumberAt(FileSlot slot, int pos) {
+  if (pos < 1 || pos > kMaxRecords) store::badIndexPlace(slot, pos);
+  const int r = ws().db[slot].recordIndex[pos];
+  if (r < 1 || r > kMaxRecords) store::badRecordNumber(slot, r);
+  return r;
+}
 
 int64_t recordOffset(FileSlot slot, int recordNumber) {
   return static_cast<int64_t>(recordNumber - 1) * ws().db[slot].recordLength;

@@ -59,6 +59,12 @@ void writeIndexFile(FileSlot slot, store::ChangeSet& changes);
 // Commits a slot's changes; a failure ends the program as above.
 void commitOrExit(FileSlot slot, store::ChangeSet& changes);
 
+// The record number at index position pos (1-based). A position outside the
+// table or an entry that is no record number cannot be served: it ends the
+// program like any other failed access instead of reaching a wild place in
+// the file.
+int recordNumberAt(FileSlot slot, int pos);
+
 // Byte offset of record number r in the slot's data file.
 int64_t recordOffset(FileSlot slot, int recordNumber);
 
