@@ -23,16 +23,16 @@ std::string directoryProblem(const std::string& dir) {
   return {};
 }
 
-const OptionSpec* specWithId(const std::vector<OptionSpec>& specs, int id) {
-  for (const OptionSpec& s : specs)
+const OptionDef* optionWithId(const std::vector<OptionDef>& known, int id) {
+  for (const OptionDef& s : known)
     if (s.id == id) return &s;
   return nullptr;
 }
 
 // How the user wrote an option: "-C" or "--directory".
-std::string optionName(const OptionSpec& spec, const std::string& written) {
-  if (written.rfind("--", 0) == 0 || spec.id > 255) return std::string("--") + spec.longName;
-  return std::string("-") + static_cast<char>(spec.id);
+std::string optionName(const OptionDef& def, const std::string& written) {
+  if (written.rfind("--", 0) == 0 || def.id > 255) return std::string("--") + def.longName;
+  return std::string("-") + static_cast<char>(def.id);
 }
 
 constexpr int kOptHelp = 'h';
@@ -42,7 +42,7 @@ constexpr int kOptPrinter = 256;
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args,
-                           const std::vector<OptionSpec>& specs) {
+                           const std::vector<OptionDef>& known) {
   ParsedOptions parsed;
   // getopt_long reorders the pointers, never the texts: work on copies.
   std::vector<std::string> texts;
@@ -56,7 +56,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
   // ':' first: a missing value is told apart from an unknown option.
   std::string shorts = ":";
   std::vector<option> longs;
-  for (const OptionSpec& s : specs) {
+  for (const OptionDef& s : known) {
     if (s.id <= 255) {
       shorts.push_back(static_cast<char>(s.id));
       if (s.takesValue) shorts.push_back(':');
@@ -75,11 +75,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
       // The word that held the refused option.
       const int at = optind - 1;
       const std::string written = at >= 1 && at < argc && argv[at] ? argv[at] : "";
-      const OptionSpec* spec = optopt ? specWithId(specs, optopt) : nullptr;
-      if (c == ':' && spec) {
-        parsed.problem = "option " + optionName(*spec, written) + " needs a value";
-      } else if (spec && written.rfind("--", 0) == 0) {
-        parsed.problem = "option " + optionName(*spec, written) + " takes no value";
+      const OptionDef* def = optopt ? optionWithId(known, optopt) : nullptr;
+      if (c == ':' && def) {
+        parsed.problem = "option " + optionName(*def, written) + " needs a value";
+      } else if (def && written.rfind("--", 0) == 0) {
+        parsed.problem = "option " + optionName(*def, written) + " takes no value";
       } else if (optopt && optopt <= 255) {
         parsed.problem = std::string("unknown option -") + static_cast<char>(optopt);
       } else {
@@ -102,9 +102,9 @@ int usageError(std::FILE* err, const char* program, const std::string& problem) 
 
 CommandLine parseCommandLine(const ProgramCommand& program, const std::vector<std::string>& args) {
   CommandLine line;
-  std::vector<OptionSpec> specs = {{"help", kOptHelp, false}, {"version", kOptVersion, false}};
-  if (program.takesPrinter) specs.push_back({"printer", kOptPrinter, true});
-  const ParsedOptions parsed = parseOptions(args, specs);
+  std::vector<OptionDef> known = {{"help", kOptHelp, false}, {"version", kOptVersion, false}};
+  if (program.takesPrinter) known.push_back({"printer", kOptPrinter, true});
+  const ParsedOptions parsed = parseOptions(args, known);
   const auto refuse = [&](std::string problem) {
     line.action = CommandLine::Action::kUsageError;
     line.problem = std::move(problem);

@@ -16,7 +16,7 @@
 namespace platform {
 
 // One option a program takes. Options without a short form use ids above 255.
-struct OptionSpec {
+struct OptionDef {
   const char* longName;  // "printer"
   int id;                // the short letter ('C'), or an id of its own
   bool takesValue;
@@ -30,7 +30,7 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(const std::vector<std::string>& args,
-                           const std::vector<OptionSpec>& specs);
+                           const std::vector<OptionDef>& known);
 
 // The usage error's two lines on `err`; returns kExitUsage.
 int usageError(std::FILE* err, const char* program, const std::string& problem);
