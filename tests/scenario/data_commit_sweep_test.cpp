@@ -133,13 +133,7 @@ TEST_P(DataImportSweep, PowerCutAfterTheImportKeepsTheNewState) {
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<filora::test::DirectoryState> powerCuts = filora::test::powerCutStates(16);
   filora::test::clearFileFaults();
-  ASSERT_FALSE(powerCuts.empty());
-  for (const auto& [name, bytes] : powerCuts[0])
-    ASSERT_FALSE(name.ends_with(".jnl")) << c.name << ": " << name << " comes back";
-  for (size_t i = 0; i < powerCuts.size(); ++i) {
-    replaceDirectory(powerCuts[i]);
-    ASSERT_TRUE(recoversTo(ref.after)) << c.name << ", power cut after it, state " << i;
-  }
+  ASSERT_TRUE(everyPowerCutKeeps(powerCuts, ref.after)) << c.name << ", power cut after it";
 }
 
 TEST_P(DataImportSweep, FailureOfEveryOperationEndsWithCode1AndLeavesOldOrNew) {

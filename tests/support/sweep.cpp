@@ -58,6 +58,19 @@ testing::AssertionResult recoversTo(const DatabaseState& expected) {
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult everyPowerCutKeeps(const std::vector<DirectoryState>& powerCuts,
+                                            const DatabaseState& expected) {
+  if (powerCuts.empty()) return testing::AssertionFailure() << "no power-cut state";
+  for (const auto& [name, bytes] : powerCuts[0])
+    if (name.ends_with(".jnl")) return testing::AssertionFailure() << name << " comes back";
+  for (size_t i = 0; i < powerCuts.size(); ++i) {
+    replaceDirectory(powerCuts[i]);
+    const testing::AssertionResult r = recoversTo(expected);
+    if (!r) return testing::AssertionFailure() << "state " << i << ": " << r.message();
+  }
+  return testing::AssertionSuccess();
+}
+
 void replaceDirectory(const filora::test::DirectoryState& state) {
   for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
   for (const auto& [name, bytes] : state) writeFileBytes(name, bytes);

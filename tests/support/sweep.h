@@ -22,6 +22,12 @@ testing::AssertionResult recoversOldOrNew(const DatabaseState& before, const Dat
 // no journal or temporary file may be left.
 testing::AssertionResult recoversTo(const DatabaseState& expected);
 
+// What a power cut once a change has ended may leave (`powerCuts`, from
+// powerCutStates; the first drops every unsynced change): no journal comes
+// back, and each state recovers to exactly `expected`.
+testing::AssertionResult everyPowerCutKeeps(const std::vector<DirectoryState>& powerCuts,
+                                            const DatabaseState& expected);
+
 // The current directory's files replaced by `state`.
 void replaceDirectory(const DirectoryState& state);
 
