@@ -23,10 +23,10 @@ std::string lockForCommand(bool reader, platform::DirLock& directory,
                       : std::string();
 }
 
-bool regularFileThere(const std::string& name) {
+bool regularFileThere(const std::string& name, bool followLinks) {
   std::string reason;
   bool regular = false;
-  const platform::Presence p = platform::probeName(name, reason, &regular);
+  const platform::Presence p = platform::probeName(name, reason, &regular, followLinks);
   if (p == platform::Presence::kUnknown) {
     // It cannot be told: a failure like any other file operation's.
     ws().lastIoError = platform::kIoReadError;

@@ -24,9 +24,10 @@ std::string lockForCommand(bool reader, platform::DirLock& directory,
 // the change lock, unless a crash left it).
 std::vector<std::string> leftoverChangeFiles();
 
-// True when a regular file is under the name. When that cannot be told
-// (the look-up fails), the I/O-failure handler ends the program.
-bool regularFileThere(const std::string& name);
+// True when a regular file is under the name (or, with followLinks, a
+// symlink leads to one). When that cannot be told (the look-up fails), the
+// I/O-failure handler ends the program.
+bool regularFileThere(const std::string& name, bool followLinks = false);
 
 // A check's line for a leftover change file: the journal that cannot be
 // finished, why, and what the user can do; or that filora finishes or

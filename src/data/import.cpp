@@ -179,7 +179,8 @@ int importRecords(FileSlot slot, TableFormat format, std::string_view input,
   };
   if (db.fieldCount == 0) return say(slotName(slot) + " is not defined");
   // Start-up makes the data file of a defined slot; records are added to it.
-  if (!regularFileThere(dataFileName(slot)))
+  // A symlink to the data file elsewhere serves, as it does for filora.
+  if (!regularFileThere(dataFileName(slot), true))
     return say(dataFileName(slot) + " is missing: start filora here once to make it");
 
   // A byte order mark, as spreadsheets write before UTF-8, is no text.

@@ -244,9 +244,9 @@ bool nameInUse(const std::string& name) {
   return fileSystem().lookup(name, false, st) == 0;
 }
 
-Presence probeName(const std::string& name, std::string& reason, bool* regular) {
+Presence probeName(const std::string& name, std::string& reason, bool* regular, bool followLinks) {
   FileStatus st;
-  const int rc = fileSystem().lookup(name, false, st);
+  const int rc = fileSystem().lookup(name, followLinks, st);
   if (regular) *regular = rc == 0 && st.regular;
   if (rc == 0) return Presence::kPresent;
   if (rc == -ENOENT) return Presence::kAbsent;

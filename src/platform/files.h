@@ -63,9 +63,11 @@ bool namesOpenFile(RecordFile& f, const std::string& name);
 // Is anything under the name? Present (a file of any kind, a symlink),
 // absent, or unknown because the look-up itself failed (`reason` says why).
 // `regular`, when given, tells whether it is a regular file (a symlink is
-// not).
+// not, unless followLinks looks through it to the file it leads to; a
+// symlink that leads nowhere is then absent).
 enum class Presence { kPresent, kAbsent, kUnknown };
-Presence probeName(const std::string& name, std::string& reason, bool* regular = nullptr);
+Presence probeName(const std::string& name, std::string& reason, bool* regular = nullptr,
+                   bool followLinks = false);
 // True when anything at all is there under the name: a regular file, a
 // directory, a FIFO, a device, a socket, a symlink (one that leads nowhere
 // too). Nothing is opened.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -127,6 +128,19 @@ TEST(DataImport, RecordsTakeTheLowestFreeNumbersAndTheIndexIsResorted) {
   // A new record's page is empty, over the deleted record's old one.
   EXPECT_EQ(fixture::commentPageBytes(0, 2), fixture::pageBytes(CommentPage{}));
   EXPECT_EQ(fixture::commentPageBytes(0, 4), fixture::pageBytes(CommentPage{}));
+}
+
+// A data file kept elsewhere behind a symlink serves import as it serves
+// filora: the records go into the file it leads to.
+TEST(DataImport, ADataFileBehindASymlinkTakesTheRecords) {
+  Sandbox box;
+  fixture::define(0, "People", {{"Name", 12}, {"City", 10}});
+  std::filesystem::rename("file1.dat", "kept.dat");
+  std::filesystem::create_symlink("kept.dat", "file1.dat");
+  const DataRun r = runData({"import", "1"}, "Name,City\nZoe,Oslo\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("file1.dat"));
+  EXPECT_EQ(readFileBytes("kept.dat"), fixture::recordBytes(0, {"Zoe", "Oslo"}));
 }
 
 // The slot of the refusals: two records, and a record limit that the
